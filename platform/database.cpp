@@ -1,0 +1,291 @@
+#include "platform/database.h"
+
+#include "platform/dberror.h"
+#include "platform/sqlitefunctions.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace tv {
+
+namespace {
+std::atomic<int> connectionCounter{0};
+
+QString engineText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+} // namespace
+
+Database::Database(Session& session, QString name) : session_(session), name_(std::move(name)) {
+    connectionName_ =
+        QString("tv-%1-%2-%3").arg(session_.name(), name_).arg(connectionCounter.fetch_add(1));
+}
+
+Database::~Database() {
+    close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+Dialect Database::dialect() const {
+    return session_.type == SessionType::Local ? Dialect::Sqlite : Dialect::Postgres;
+}
+
+QString Database::filePath() const { return QDir(directory).absoluteFilePath(name_ + ".db"); }
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const {
+    if (!isOpen())
+        throw DbError(QString("O banco de dados \"%1\" não está aberto").arg(name_));
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void Database::open() { openWith(false); }
+void Database::openCreatingFile() { openWith(true); }
+
+void Database::openWith(bool createFile) {
+    if (isOpen())
+        return;
+    if (!session_.isOpen())
+        throw DbError(QString("A sessão \"%1\" não está aberta").arg(session_.name()));
+    inTransaction_ = false;
+    if (dialect() == Dialect::Sqlite) {
+        if (directory.isEmpty() || !QFileInfo(directory).isDir())
+            throw DbError(QString("O diretório do banco de dados não existe: %1").arg(directory));
+        if (!createFile && !QFileInfo::exists(filePath()))
+            throw DbError(QString("O banco de dados não foi encontrado: %1").arg(filePath()));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+        db.setDatabaseName(filePath());
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
+        if (!db.open())
+            fail(QString("Não foi possível abrir o banco de dados %1").arg(filePath()), db.lastError());
+        // WAL with a full sync on every commit: a committed change survives a power cut.
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            QSqlQuery q(db);
+            if (!q.exec(pragma))
+                fail(QString("Não foi possível preparar o banco de dados %1").arg(filePath()), q.lastError());
+        }
+        registerSqliteFunctions(sqliteHandle());
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connectionName_);
+        db.setHostName(session_.serverHost());
+        db.setPort(session_.remotePort);
+        db.setUserName(session_.remoteUser);
+        db.setPassword(session_.remotePassword);
+        db.setDatabaseName(remoteDatabase);
+        db.setConnectOptions("connect_timeout=10");
+        if (!db.open()) {
+            const QSqlError err = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName_);
+            fail(QString("Não foi possível conectar ao banco \"%1\" no servidor %2:%3")
+                     .arg(remoteDatabase, session_.serverHost())
+                     .arg(session_.remotePort),
+                 err);
+        }
+    }
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    if (inTransaction_) {
+        try {
+            rollback();
+        } catch (const DbError&) {
+            // Closing anyway: the server rolls back what the connection leaves open.
+        }
+    }
+    QSqlDatabase::database(connectionName_, false).close();
+}
+
+void Database::fail(const QString& what, const QSqlError& error) const {
+    const QString engine = engineText(error);
+    throw DbError(engine.isEmpty() ? what : what + ": " + engine);
+}
+
+sqlite3* Database::sqliteHandle() const {
+    const QVariant v = connection().driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+void Database::startTransaction() {
+    if (inTransaction_)
+        throw DbError("Já existe uma transação em andamento");
+    // IMMEDIATE takes the write lock at once, so two workstations never deadlock upgrading a read.
+    exec(dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    inTransaction_ = true;
+}
+
+void Database::commit() {
+    if (!inTransaction_)
+        throw DbError("Não há transação em andamento");
+    try {
+        exec("COMMIT");
+    } catch (const DbError&) {
+        rollback();
+        throw;
+    }
+    inTransaction_ = false;
+}
+
+void Database::rollback() {
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    QSqlQuery q(connection());
+    if (!q.exec("ROLLBACK"))
+        fail("Não foi possível desfazer a transação", q.lastError());
+}
+
+namespace {
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantList& params) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!params.isEmpty()) {
+        if (!q.prepare(sql))
+            return q;
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+    }
+    return q;
+}
+} // namespace
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = prepared(connection(), sql, params);
+    const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
+    if (!ok)
+        fail("Erro no comando ao banco de dados", q.lastError());
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QList<QVariantList> Database::select(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = prepared(connection(), sql, params);
+    const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
+    if (!ok)
+        fail("Erro na consulta ao banco de dados", q.lastError());
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
+    }
+    q.finish();
+    return rows;
+}
+
+QVariant Database::selectValue(const QString& sql, const QVariantList& params) {
+    const auto rows = select(sql, params);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+QVariant Database::toStorage(const QVariant& value, FieldType type) const {
+    if (value.isNull())
+        return QVariant();
+    const bool sqlite = dialect() == Dialect::Sqlite;
+    switch (type) {
+    case FieldType::Date: {
+        const QDate d = value.typeId() == QMetaType::QString ? QDate::fromString(value.toString(), Qt::ISODate)
+                                                             : value.toDate();
+        if (!d.isValid())
+            return QVariant();
+        return sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+    }
+    case FieldType::Boolean:
+        return sqlite ? QVariant(value.toBool() ? 1 : 0) : QVariant(value.toBool());
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QVariant(value.toLongLong());
+    case FieldType::Float:
+        return QVariant(value.toDouble());
+    case FieldType::Blob:
+        return QVariant(value.toByteArray());
+    default:
+        return QVariant(value.toString());
+    }
+}
+
+QVariant Database::fromStorage(const QVariant& value, FieldType type) const {
+    if (value.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::Date:
+        return value.typeId() == QMetaType::QDate ? value
+                                                  : QVariant(QDate::fromString(value.toString(), Qt::ISODate));
+    case FieldType::Boolean:
+        return value.typeId() == QMetaType::Bool ? value : QVariant(value.toLongLong() != 0);
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QVariant(value.toLongLong());
+    case FieldType::Float:
+        return QVariant(value.toDouble());
+    case FieldType::Blob:
+        return QVariant(value.toByteArray());
+    default:
+        return QVariant(value.toString());
+    }
+}
+
+QStringList Database::tableColumns(const QString& table) {
+    const QString sql =
+        dialect() == Dialect::Sqlite
+            ? "SELECT name FROM pragma_table_info(?) ORDER BY cid"
+            : "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+              "AND table_name = ? ORDER BY ordinal_position";
+    QStringList columns;
+    for (const auto& row : select(sql, {table.toLower()}))
+        columns << row.first().toString().toLower();
+    return columns;
+}
+
+QStringList Database::indexColumns(const QString& table, const QString& index) {
+    const bool sqlite = dialect() == Dialect::Sqlite;
+    QString sql;
+    QVariantList params;
+    if (index.isEmpty()) {
+        sql = sqlite ? "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"
+                     : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                       "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
+                       "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+        params << table.toLower();
+    } else {
+        sql = sqlite ? "SELECT i.name FROM sqlite_master m, pragma_index_info(m.name) i "
+                       "WHERE m.type = 'index' AND m.name = ? AND m.tbl_name = ? ORDER BY i.seqno"
+                     : "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
+                       "JOIN pg_class t ON t.oid = i.indrelid "
+                       "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                       "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
+                       "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+        params << (table + "_" + index).toLower() << table.toLower();
+    }
+    QStringList columns;
+    for (const auto& row : select(sql, params))
+        columns << row.first().toString().toLower();
+    if (columns.isEmpty())
+        throw DbError(index.isEmpty()
+                          ? QString("A tabela \"%1\" não existe ou não tem chave primária").arg(table)
+                          : QString("O índice \"%1\" não existe na tabela \"%2\"").arg(index, table));
+    return columns;
+}
+
+} // namespace tv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/fieldtype.h"
+#include "platform/session.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace tv {
+
+// One database of a session: in local mode the SQLite file "<directory>/<name>.db", in remote
+// mode the database `remoteDatabase` on the session's PostgreSQL server.
+//
+// Every change runs either in autocommit or inside an explicit transaction; both are durable
+// (SQLite in WAL mode with full synchronous commit, PostgreSQL with its default synchronous
+// commit). All statements take their values as bound parameters (`?` placeholders).
+class Database {
+public:
+    Database(Session& session, QString name);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& name() const { return name_; }
+    Session& session() const { return session_; }
+
+    QString directory;      // local mode
+    QString remoteDatabase; // remote mode
+
+    // Opens the connection. Local mode: the directory and the file must exist (nothing is
+    // created); remote mode: the server must accept the session's user. Throws DbError.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // For tools that create a database: open a local file even when it does not exist yet.
+    void openCreatingFile();
+
+    Dialect dialect() const;
+    QString filePath() const; // local mode: the SQLite file
+
+    // Transactions over the whole database. A commit is durable when it returns.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Executes one statement; returns the number of rows it changed. Throws DbError.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns all its rows (for small results).
+    QList<QVariantList> select(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant selectValue(const QString& sql, const QVariantList& params = {});
+
+    // Converts a value to the form the backend stores for a field type (dates and Booleans
+    // differ between SQLite and PostgreSQL), and back.
+    QVariant toStorage(const QVariant& value, FieldType type) const;
+    QVariant fromStorage(const QVariant& value, FieldType type) const;
+
+    // The Qt connection, for the platform's own classes.
+    QSqlDatabase connection() const;
+    // The SQLite handle behind the Qt connection (local mode only), for bulk reads.
+    sqlite3* sqliteHandle() const;
+
+    // Catalog: the columns of a table, in order, lower-cased; empty when the table is missing.
+    QStringList tableColumns(const QString& table);
+    // The columns of the index `table`_`index`, or of the primary key for an empty index name.
+    // Throws DbError when the index does not exist.
+    QStringList indexColumns(const QString& table, const QString& index);
+
+private:
+    void openWith(bool createFile);
+    [[noreturn]] void fail(const QString& what, const class QSqlError& error) const;
+
+    Session& session_;
+    QString name_;
+    QString connectionName_;
+    bool inTransaction_ = false;
+};
+
+} // namespace tv

@@ -1,0 +1,742 @@
+#include "platform/table.h"
+
+#include "platform/database.h"
+#include "platform/dberror.h"
+#include "platform/rowsource.h"
+#include "util/ufuncoes.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Rows read at once when a grid or a loop walks the table sequentially.
+constexpr int kReadAhead = 64;
+// Beyond this many cached rows the cache starts again; a screen needs far fewer.
+constexpr int kCacheLimit = 4096;
+
+bool isIdentifier(const QString& name) {
+    static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
+    return re.match(name).hasMatch();
+}
+
+// Orders stored values the way both databases order them: nulls first, numbers by value, texts
+// by their UTF-8 bytes (SQLite's BINARY and PostgreSQL's "C" collation).
+int compareStored(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    const auto numeric = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(a) && numeric(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const QByteArray x = a.typeId() == QMetaType::QByteArray ? a.toByteArray() : a.toString().toUtf8();
+    const QByteArray y = b.typeId() == QMetaType::QByteArray ? b.toByteArray() : b.toString().toUtf8();
+    const int c = x.compare(y);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+Table::Table(Database& db, QString tableName, QObject* parent)
+    : QObject(parent), db_(db), tableName_(std::move(tableName)) {
+    if (!isIdentifier(tableName_))
+        throw DbError(QString("Nome de tabela inválido: %1").arg(tableName_));
+}
+
+Table::~Table() = default;
+
+Field& Table::addField(const QString& name, FieldType type, int size) {
+    if (isOpen())
+        throw DbError(QString("A tabela %1 está aberta: não é possível declarar campos").arg(tableName_));
+    if (!isIdentifier(name) || fieldIndex_.contains(name.toLower()))
+        throw DbError(QString("Nome de campo inválido ou repetido: %1").arg(name));
+    const int index = int(fields_.size());
+    fields_.push_back(std::make_unique<Field>(*this, index, name, type, size));
+    fieldIndex_.insert(name.toLower(), index);
+    return *fields_.back();
+}
+
+Field& Table::addLookupField(const QString& name, int size, const QString& keyField, Table& lookupTable,
+                             const QString& lookupKeyField, const QString& resultField) {
+    field(keyField); // the key must be declared first
+    Field& f = addField(name, FieldType::String, size);
+    f.setLookup({keyField, &lookupTable, lookupKeyField, resultField});
+    connect(&lookupTable, &Table::reset, this, [this] { notify(&Table::reset); });
+    return f;
+}
+
+Field* Table::findField(const QString& name) const {
+    const auto it = fieldIndex_.constFind(name.toLower());
+    return it == fieldIndex_.cend() ? nullptr : fields_[size_t(*it)].get();
+}
+
+Field& Table::field(const QString& name) const {
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(QString("Campo não encontrado: %1 (tabela %2)").arg(name, tableName_));
+    return *f;
+}
+
+std::optional<ColumnInfo> Table::resolve(const QString& name) const {
+    const Field* f = findField(name);
+    if (!f || f->isLookup())
+        return std::nullopt;
+    return ColumnInfo{f->name().toLower(), f->type()};
+}
+
+CompiledFilter Table::compile(const QString& filterText) const {
+    return compileFilter(filterText, [this](const QString& n) { return resolve(n); }, db_.dialect());
+}
+
+// ---- opening and reading keys ----
+
+Table::Plan Table::makePlan(const QString& indexName, const QString& filterText, bool filtered) const {
+    Plan plan;
+    plan.indexName = indexName;
+    const QString cacheKey = indexName.toLower();
+    auto it = indexColumnsCache_.constFind(cacheKey);
+    if (it == indexColumnsCache_.cend()) {
+        const QStringList cols = indexName.isEmpty() ? QStringList{keyColumn_}
+                                                     : const_cast<Database&>(db_).indexColumns(tableName_, indexName);
+        it = const_cast<Table*>(this)->indexColumnsCache_.insert(cacheKey, cols);
+    }
+    plan.orderColumns = *it;
+    if (filtered && !filterText.trimmed().isEmpty())
+        plan.where = compile(filterText);
+    return plan;
+}
+
+QString Table::orderBy(const Plan& plan) const {
+    QStringList parts;
+    const bool pg = db_.dialect() == Dialect::Postgres;
+    QStringList cols = plan.orderColumns;
+    if (!cols.contains(keyColumn_))
+        cols << keyColumn_;
+    for (const QString& c : cols)
+        parts << (pg ? c + " NULLS FIRST" : c);
+    return " ORDER BY " + parts.join(", ");
+}
+
+QString Table::whereSql(const Plan& plan, const QString& extra) const {
+    QStringList conds;
+    if (!plan.where.sql.isEmpty())
+        conds << "(" + plan.where.sql + ")";
+    if (!extra.isEmpty())
+        conds << extra;
+    return conds.isEmpty() ? QString() : " WHERE " + conds.join(" AND ");
+}
+
+void Table::open() {
+    if (isOpen())
+        return;
+    const QStringList columns = db_.tableColumns(tableName_);
+    if (columns.isEmpty())
+        throw DbError(QString("A tabela \"%1\" não existe no banco de dados").arg(tableName_));
+    const QStringList key = db_.indexColumns(tableName_, QString());
+    if (key.size() != 1)
+        throw DbError(QString("A tabela \"%1\" não tem uma chave de registro simples").arg(tableName_));
+    keyColumn_ = key.first();
+    storedColumns_.clear();
+    for (const auto& f : fields_) {
+        if (f->isLookup())
+            continue;
+        if (!columns.contains(f->name().toLower()))
+            throw DbError(QString("O campo \"%1\" não existe na tabela \"%2\"").arg(f->name(), tableName_));
+        storedColumns_ << f->name().toLower();
+    }
+    indexColumnsCache_.clear();
+    const Plan plan = makePlan(indexName_, filterText_, filtered_);
+    source_ = RowSource::create(db_, tableName_, keyColumn_, storedColumns_);
+    state_ = State::Browse;
+    try {
+        readKeys(plan, 0, true);
+    } catch (...) {
+        state_ = State::Inactive;
+        source_.reset();
+        throw;
+    }
+    emit stateChanged();
+}
+
+void Table::close() {
+    if (!isOpen())
+        return;
+    buffer_.clear();
+    original_.clear();
+    keys_.clear();
+    cache_.clear();
+    lookupCache_.clear();
+    source_.reset();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    sumCents_ = 0;
+    state_ = State::Inactive;
+    emit closed();
+    emit stateChanged();
+    notify(&Table::reset);
+}
+
+void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
+    const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
+    const QString select = "SELECT " + keyColumn_ + (sumField ? ", " + sumField->name().toLower() : QString()) +
+                           " FROM " + tableName_ + whereSql(plan) + orderBy(plan);
+    qint64 cents = 0;
+    std::function<void(double, bool)> onValue;
+    if (sumField)
+        onValue = [&cents](double v, bool isNull) {
+            if (!isNull)
+                cents += centavosabnt(v);
+        };
+    std::vector<qint64> keys = source_->keys(select, plan.where.params, onValue);
+
+    // Only now that the read succeeded does the cursor change.
+    const int oldPos = pos_;
+    plan_ = plan;
+    keys_ = std::move(keys);
+    cache_.clear();
+    lookupCache_.clear();
+    sumCents_ = cents;
+    int pos = -1;
+    if (!keys_.empty()) {
+        pos = goFirst ? 0 : positionOf(keepKey);
+        if (pos < 0)
+            pos = std::clamp(oldPos, 0, int(keys_.size()) - 1);
+    }
+    pos_ = pos;
+    eof_ = bof_ = keys_.empty();
+    notify(&Table::reset);
+    notify(&Table::currentChanged);
+}
+
+void Table::requireOpen() const {
+    if (!isOpen())
+        throw DbError(QString("A tabela \"%1\" não está aberta").arg(tableName_));
+}
+
+void Table::requireBrowse(const char* what) const {
+    requireOpen();
+    if (state_ != State::Browse)
+        throw DbError(QString("A tabela \"%1\" está em edição: não é possível %2").arg(tableName_, what));
+}
+
+void Table::setIndexName(const QString& name) {
+    if (!isOpen()) {
+        indexName_ = name;
+        return;
+    }
+    requireBrowse("trocar o índice");
+    const Plan plan = makePlan(name, filterText_, filtered_);
+    readKeys(plan, currentKey(), false);
+    indexName_ = name;
+}
+
+void Table::setFilter(const QString& text) {
+    if (isOpen() && filtered_) {
+        requireBrowse("filtrar");
+        const Plan plan = makePlan(indexName_, text, true);
+        readKeys(plan, 0, true);
+    }
+    filterText_ = text;
+}
+
+void Table::setFiltered(bool on) {
+    if (isOpen() && on != filtered_) {
+        requireBrowse("filtrar");
+        const Plan plan = makePlan(indexName_, filterText_, on);
+        readKeys(plan, 0, true);
+    }
+    filtered_ = on;
+}
+
+void Table::refresh() {
+    requireBrowse("atualizar");
+    readKeys(plan_, currentKey(), false);
+}
+
+void Table::setSumField(const QString& name) {
+    if (!name.isEmpty()) {
+        const Field& f = field(name);
+        if (f.isLookup() || !isNumericType(f.type()))
+            throw DbError(QString("O campo %1 não pode ser somado").arg(name));
+    }
+    sumField_ = name;
+}
+
+// ---- navigation ----
+
+void Table::first() {
+    requireBrowse("mover");
+    pos_ = keys_.empty() ? -1 : 0;
+    eof_ = bof_ = keys_.empty();
+    notify(&Table::currentChanged);
+}
+
+void Table::last() {
+    requireBrowse("mover");
+    pos_ = int(keys_.size()) - 1;
+    eof_ = bof_ = keys_.empty();
+    notify(&Table::currentChanged);
+}
+
+void Table::next() {
+    requireBrowse("mover");
+    bof_ = false;
+    if (pos_ + 1 < int(keys_.size())) {
+        ++pos_;
+        eof_ = false;
+        notify(&Table::currentChanged);
+    } else {
+        eof_ = true;
+    }
+}
+
+void Table::prior() {
+    requireBrowse("mover");
+    eof_ = false;
+    if (pos_ > 0) {
+        --pos_;
+        bof_ = false;
+        notify(&Table::currentChanged);
+    } else {
+        bof_ = true;
+    }
+}
+
+void Table::setRecNo(int recNo) {
+    requireBrowse("mover");
+    if (keys_.empty())
+        return;
+    pos_ = std::clamp(recNo, 1, int(keys_.size())) - 1;
+    eof_ = bof_ = false;
+    notify(&Table::currentChanged);
+}
+
+int Table::positionOf(qint64 key) const {
+    const auto it = std::find(keys_.begin(), keys_.end(), key);
+    return it == keys_.end() ? -1 : int(it - keys_.begin());
+}
+
+// ---- searching ----
+
+bool Table::findKey(const QVariantList& values) {
+    requireBrowse("pesquisar");
+    if (values.isEmpty() || values.size() > plan_.orderColumns.size())
+        throw DbError(QString("Pesquisa com %1 valores no índice \"%2\" da tabela \"%3\"")
+                          .arg(values.size())
+                          .arg(plan_.indexName, tableName_));
+    QStringList conds;
+    QVariantList params = plan_.where.params;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString& column = plan_.orderColumns[i];
+        const Field* f = findField(column);
+        const FieldType type = f ? f->type() : FieldType::Integer;
+        const QVariant v = f ? f->convert(values[i]) : values[i];
+        if (v.isNull()) {
+            conds << column + " IS NULL";
+        } else {
+            conds << column + " = ?";
+            params << db_.toStorage(v, type);
+        }
+    }
+    const auto rows = source_->select("SELECT " + keyColumn_ + " FROM " + tableName_ +
+                                          whereSql(plan_, conds.join(" AND ")) + orderBy(plan_) + " LIMIT 16",
+                                      params);
+    for (const auto& row : rows) {
+        const int p = positionOf(row.first().toLongLong());
+        if (p >= 0) {
+            pos_ = p;
+            eof_ = bof_ = false;
+            notify(&Table::currentChanged);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Table::locate(const QString& fieldName, const QVariant& value, bool partial) {
+    requireBrowse("localizar");
+    const Field& f = field(fieldName);
+    if (f.isLookup())
+        throw DbError(QString("O campo %1 não pode ser localizado").arg(fieldName));
+    const QString column = f.name().toLower();
+    const QVariant v = f.convert(value);
+    QVariantList params = plan_.where.params;
+    QString cond;
+    if (v.isNull()) {
+        cond = column + " IS NULL";
+    } else if (partial && isTextType(f.type())) {
+        // The range lets the index do the work; substr keeps the exact prefix rule.
+        const QString text = v.toString();
+        cond = QString("%1 >= ? AND substr(%1, 1, ?) = ?").arg(column);
+        params << text << qint64(text.toUcs4().size()) << text;
+    } else {
+        cond = column + " = ?";
+        params << db_.toStorage(v, f.type());
+    }
+    const auto rows = source_->select("SELECT " + keyColumn_ + " FROM " + tableName_ + whereSql(plan_, cond) +
+                                          orderBy(plan_) + " LIMIT 16",
+                                      params);
+    for (const auto& row : rows) {
+        const int p = positionOf(row.first().toLongLong());
+        if (p >= 0) {
+            pos_ = p;
+            eof_ = bof_ = false;
+            notify(&Table::currentChanged);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) {
+    if (!isOpen() || key.isNull())
+        return QVariant();
+    const Field& kf = field(keyField);
+    const Field& rf = field(resultField);
+    const QString cacheKey = keyField.toLower() + '\x1f' + resultField.toLower() + '\x1f' + key.toString();
+    const auto it = lookupCache_.constFind(cacheKey);
+    if (it != lookupCache_.cend())
+        return *it;
+    QVariant converted;
+    try {
+        converted = kf.convert(key);
+    } catch (const DbError&) {
+        return QVariant(); // a key that cannot be of this field matches nothing
+    }
+    QVariantList params = plan_.where.params;
+    params << db_.toStorage(converted, kf.type());
+    const auto rows =
+        source_->select("SELECT " + rf.name().toLower() + " FROM " + tableName_ +
+                            whereSql(plan_, kf.name().toLower() + " = ?") + orderBy(plan_) + " LIMIT 1",
+                        params);
+    const QVariant result = rows.isEmpty() ? QVariant() : db_.fromStorage(rows.first().first(), rf.type());
+    lookupCache_.insert(cacheKey, result);
+    return result;
+}
+
+// ---- reading rows ----
+
+const Table::Row* Table::cachedRow(qint64 key) const {
+    const auto it = cache_.constFind(key);
+    return it == cache_.cend() ? nullptr : &*it;
+}
+
+void Table::fetch(const std::vector<qint64>& keys) {
+    if (cache_.size() + int(keys.size()) > kCacheLimit)
+        cache_.clear();
+    source_->rows(keys, [this](qint64 key, QVariantList&& raw) {
+        Row row;
+        int c = 0;
+        for (const auto& f : fields_) {
+            row.values.append(f->isLookup() ? QVariant() : db_.fromStorage(raw[c++], f->type()));
+        }
+        row.order = std::move(raw);
+        cache_.insert(key, std::move(row));
+    });
+    for (qint64 key : keys) // rows deleted meanwhile by another workstation read as empty
+        if (!cache_.contains(key))
+            cache_.insert(key, Row{QVariantList(int(fields_.size())), QVariantList(storedColumns_.size())});
+}
+
+const Table::Row& Table::rowFor(qint64 key, int position) {
+    if (const Row* row = cachedRow(key))
+        return *row;
+    std::vector<qint64> wanted;
+    const int n = int(keys_.size());
+    const bool forward = position > 0 && cachedRow(keys_[size_t(position - 1)]);
+    const bool backward = !forward && position + 1 < n && cachedRow(keys_[size_t(position + 1)]);
+    if (forward || backward) { // walking: read ahead in the direction of travel
+        const int from = forward ? position : std::max(0, position - kReadAhead + 1);
+        const int to = forward ? std::min(n, position + kReadAhead) : position + 1;
+        for (int i = from; i < to; ++i)
+            if (!cachedRow(keys_[size_t(i)]))
+                wanted.push_back(keys_[size_t(i)]);
+    } else {
+        wanted.push_back(key);
+    }
+    fetch(wanted);
+    if (!cachedRow(key)) // the cache started again in the middle of a read
+        fetch({key});
+    return *cachedRow(key);
+}
+
+QVariant Table::valueAt(int row, int fieldIndex) {
+    requireOpen();
+    if (row < 0 || row >= int(keys_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+        return QVariant();
+    const Field& f = *fields_[size_t(fieldIndex)];
+    const bool editing = (state_ == State::Edit && row == pos_);
+    if (f.isLookup()) {
+        const Field::Lookup& lk = f.lookup();
+        const int keyIndex = field(lk.keyField).index();
+        const QVariant key = editing ? buffer_[keyIndex] : rowFor(keys_[size_t(row)], row).values[keyIndex];
+        const QString name = lk.table->lookupValue(lk.tableKeyField, key, lk.resultField).toString();
+        return name.isNull() ? QVariant() : QVariant(f.size() > 0 ? name.left(f.size()) : name);
+    }
+    return editing ? buffer_[fieldIndex] : rowFor(keys_[size_t(row)], row).values[fieldIndex];
+}
+
+QString Table::textAt(int row, int fieldIndex) { return fields_[size_t(fieldIndex)]->textOf(valueAt(row, fieldIndex)); }
+
+QVariant Table::currentValue(int fieldIndex) {
+    if (state_ == State::Insert) {
+        const Field& f = *fields_[size_t(fieldIndex)];
+        if (!f.isLookup())
+            return buffer_[fieldIndex];
+        const Field::Lookup& lk = f.lookup();
+        return lk.table->lookupValue(lk.tableKeyField, buffer_[field(lk.keyField).index()], lk.resultField);
+    }
+    if (!isOpen() || pos_ < 0)
+        return QVariant();
+    return valueAt(pos_, fieldIndex);
+}
+
+// ---- changes ----
+
+void Table::setState(State s) {
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged();
+}
+
+void Table::setBufferValue(int fieldIndex, const QVariant& value) {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QString("A tabela \"%1\" não está em modo de edição").arg(tableName_));
+    buffer_[fieldIndex] = value;
+    if (!controlsDisabled())
+        emit fieldChanged(fields_[size_t(fieldIndex)].get());
+}
+
+void Table::edit() {
+    requireBrowse("editar");
+    if (pos_ < 0)
+        throw DbError(QString("A tabela \"%1\" não tem registro para editar").arg(tableName_));
+    const Row& row = rowFor(currentKey(), pos_);
+    buffer_ = row.values;
+    original_ = buffer_;
+    setState(State::Edit);
+}
+
+void Table::append() {
+    requireBrowse("incluir");
+    buffer_ = QVariantList(int(fields_.size()));
+    original_.clear();
+    setState(State::Insert);
+}
+
+void Table::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    buffer_.clear();
+    original_.clear();
+    setState(State::Browse);
+    notify(&Table::currentChanged);
+}
+
+void Table::post() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QString("A tabela \"%1\" não está em modo de edição").arg(tableName_));
+    QStringList columns;
+    QVariantList params;
+    for (const auto& f : fields_) {
+        if (f->isLookup())
+            continue;
+        const QVariant& v = buffer_[f->index()];
+        if (state_ == State::Edit) {
+            const QVariant& o = original_[f->index()];
+            if (v.isNull() == o.isNull() && (v.isNull() || v == o))
+                continue;
+        } else if (v.isNull()) {
+            continue; // the database draws automatic values and defaults
+        }
+        columns << f->name().toLower();
+        params << db_.toStorage(v, f->type());
+    }
+
+    if (state_ == State::Edit) {
+        const qint64 key = currentKey();
+        if (!columns.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : columns)
+                sets << c + " = ?";
+            params << key;
+            const int changed = db_.exec("UPDATE " + tableName_ + " SET " + sets.join(", ") + " WHERE " +
+                                             keyColumn_ + " = ?",
+                                         params);
+            if (changed == 0)
+                throw DbError(QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
+                                  .arg(tableName_));
+        }
+        buffer_.clear();
+        original_.clear();
+        setState(State::Browse);
+        cache_.remove(key);
+        lookupCache_.clear();
+        placeAfterWrite(key, pos_);
+        return;
+    }
+
+    QString insert = "INSERT INTO " + tableName_;
+    if (columns.isEmpty()) {
+        insert += " DEFAULT VALUES";
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << "?";
+        insert += " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    }
+    const auto rows = source_->select(insert + " RETURNING " + keyColumn_, params);
+    if (rows.isEmpty())
+        throw DbError(QString("A inclusão na tabela \"%1\" não devolveu o registro").arg(tableName_));
+    const qint64 key = rows.first().first().toLongLong();
+    buffer_.clear();
+    setState(State::Browse);
+    lookupCache_.clear();
+    placeAfterWrite(key, -1);
+}
+
+bool Table::meetsFilter(qint64 key) {
+    QVariantList params = plan_.where.params;
+    params << key;
+    return !source_
+                ->select("SELECT " + keyColumn_ + " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"),
+                         params)
+                .isEmpty();
+}
+
+int Table::insertionPoint(qint64 key, const Row& row) {
+    QStringList cols = plan_.orderColumns;
+    const auto tupleOf = [&](const Row& r) {
+        QVariantList t;
+        for (const QString& c : cols)
+            t << (c == keyColumn_ ? QVariant() : r.order[storedColumns_.indexOf(c)]);
+        return t;
+    };
+    for (const QString& c : cols)
+        if (c != keyColumn_ && !storedColumns_.contains(c))
+            return int(keys_.size()); // ordered by a column this cursor does not read: append
+    const QVariantList target = tupleOf(row);
+    int lo = 0, hi = int(keys_.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const qint64 midKey = keys_[size_t(mid)];
+        const QVariantList probe = tupleOf(rowFor(midKey, mid));
+        int c = 0;
+        for (int i = 0; i < cols.size() && c == 0; ++i)
+            c = cols[i] == keyColumn_ ? (midKey < key ? -1 : (midKey > key ? 1 : 0))
+                                      : compareStored(probe[i], target[i]);
+        if (c == 0)
+            c = midKey < key ? -1 : (midKey > key ? 1 : 0);
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Table::placeAfterWrite(qint64 key, int oldPosition) {
+    if (oldPosition >= 0) {
+        keys_.erase(keys_.begin() + oldPosition);
+        if (!controlsDisabled())
+            emit rowRemoved(oldPosition);
+    }
+    if (meetsFilter(key)) {
+        fetch({key});
+        const Row row = *cachedRow(key);
+        const int at = insertionPoint(key, row);
+        keys_.insert(keys_.begin() + at, key);
+        cache_.insert(key, row);
+        pos_ = at;
+        if (!controlsDisabled())
+            emit rowInserted(at);
+    } else if (!keys_.empty()) {
+        pos_ = std::clamp(oldPosition, 0, int(keys_.size()) - 1);
+    } else {
+        pos_ = -1;
+    }
+    eof_ = bof_ = keys_.empty();
+    notify(&Table::currentChanged);
+}
+
+void Table::remove() {
+    requireBrowse("excluir");
+    if (pos_ < 0)
+        throw DbError(QString("A tabela \"%1\" não tem registro para excluir").arg(tableName_));
+    const qint64 key = currentKey();
+    if (db_.exec("DELETE FROM " + tableName_ + " WHERE " + keyColumn_ + " = ?", {key}) == 0)
+        throw DbError(
+            QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário").arg(tableName_));
+    const int at = pos_;
+    keys_.erase(keys_.begin() + at);
+    cache_.remove(key);
+    lookupCache_.clear();
+    pos_ = keys_.empty() ? -1 : std::min(at, int(keys_.size()) - 1);
+    eof_ = bof_ = keys_.empty();
+    if (!controlsDisabled())
+        emit rowRemoved(at);
+    notify(&Table::currentChanged);
+}
+
+qint64 Table::lastAutoIncValue() {
+    requireOpen();
+    const auto it = std::find_if(fields_.begin(), fields_.end(),
+                                 [](const auto& f) { return f->type() == FieldType::AutoInc; });
+    if (it == fields_.end())
+        throw DbError(QString("A tabela \"%1\" não tem campo de numeração automática").arg(tableName_));
+    const QVariant v =
+        db_.dialect() == Dialect::Sqlite
+            ? db_.selectValue("SELECT seq FROM sqlite_sequence WHERE name = ?", {tableName_.toLower()})
+            : db_.selectValue("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)",
+                              {tableName_.toLower(), (*it)->name().toLower()});
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+// ---- notifications ----
+
+void Table::notify(void (Table::*signal)()) {
+    if (controlsDisabled()) {
+        pendingReset_ = true;
+        return;
+    }
+    emit(this->*signal)();
+}
+
+void Table::disableControls() { ++disabled_; }
+
+void Table::enableControls() {
+    if (disabled_ == 0)
+        return;
+    if (--disabled_ == 0 && pendingReset_) {
+        pendingReset_ = false;
+        emit reset();
+        emit currentChanged();
+    }
+}
+
+} // namespace tv

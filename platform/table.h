@@ -1,0 +1,185 @@
+#pragma once
+
+#include "platform/field.h"
+#include "platform/filter.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+class Database;
+class RowSource;
+
+// A table cursor over one table of a database, with the fields it declares in order.
+//
+// It is a keyset cursor: opening runs one query for the keys of the rows that meet the filter, in
+// the order of the selected index, and rows are read in blocks through a small cache as they are
+// visited or shown. Nothing holds every row of a large table in memory.
+//
+// Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
+// it was.
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table(Database& db, QString tableName, QObject* parent = nullptr);
+    ~Table() override;
+
+    Database& database() const { return db_; }
+    const QString& tableName() const { return tableName_; }
+
+    // Declaration of fields, before the first open.
+    Field& addField(const QString& name, FieldType type, int size = 0);
+    Field& addLookupField(const QString& name, int size, const QString& keyField, Table& lookupTable,
+                          const QString& lookupKeyField, const QString& resultField);
+    Field& field(const QString& name) const; // throws DbError for an unknown name
+    Field* findField(const QString& name) const;
+    int fieldCount() const { return int(fields_.size()); }
+    Field& fieldAt(int index) const { return *fields_[size_t(index)]; }
+
+    void open();
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    // The index that orders the rows ("" is the primary index). Changing it on an open table
+    // re-reads the keys and stays on the current record.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return indexName_; }
+
+    // The filter text applies while filtering is on. Changing either on an open table re-reads
+    // the keys and goes to the first record.
+    void setFilter(const QString& text);
+    const QString& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    // Compiles a filter text against this table's fields (for statements that reuse it).
+    CompiledFilter compile(const QString& filterText) const;
+
+    // Navigation. eof() is true after next() ran past the last record (or on an empty table),
+    // bof() after prior() ran past the first.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    int recNo() const { return pos_ + 1; } // 0 when there is no current record
+    void setRecNo(int recNo);
+    int recordCount() const { return int(keys_.size()); }
+    bool isEmpty() const { return keys_.empty(); }
+
+    // Searches values of the leading columns of the selected index (exact match).
+    bool findKey(const QVariantList& values);
+    // Finds the first record, in the current order and among the rows shown, whose field equals
+    // the value (partial: begins with it; texts are compared respecting case).
+    bool locate(const QString& fieldName, const QVariant& value, bool partial = false);
+    // The value of `resultField` of the first row shown whose `keyField` equals key (for lookup
+    // fields of other tables); null while the table is closed or nothing matches.
+    QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
+
+    // Changes. post() writes the buffer (inside the database's transaction when one is open).
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void remove();
+    qint64 lastAutoIncValue();
+
+    // Re-reads the keys (other workstations' changes) and stays on the current record.
+    void refresh();
+
+    // While controls are disabled no change notification is sent; enabling sends one reset.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // A numeric field whose displayed amounts (rounded to cents) are added up while the keys are
+    // read; sumCents() gives the total of the rows shown at the last open, filter or refresh.
+    void setSumField(const QString& name);
+    qint64 sumCents() const { return sumCents_; }
+
+    // Values of any row without moving the current record (for grids).
+    QVariant valueAt(int row, int fieldIndex);
+    QString textAt(int row, int fieldIndex);
+
+    // Used by Field.
+    QVariant currentValue(int fieldIndex);
+    void setBufferValue(int fieldIndex, const QVariant& value);
+
+signals:
+    void reset();                    // the rows were read again (open, filter, index, refresh)
+    void closed();
+    void currentChanged();           // the current record moved
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowUpdated(int row);
+    void fieldChanged(tv::Field* field); // the edit buffer changed
+    void stateChanged();
+
+private:
+    struct Row {
+        QVariantList values; // declared stored fields, converted
+        QVariantList order;  // ordering columns, as stored
+    };
+    struct Plan {
+        QString indexName;
+        QStringList orderColumns;
+        CompiledFilter where; // empty sql: no condition
+    };
+
+    Plan makePlan(const QString& indexName, const QString& filterText, bool filtered) const;
+    void readKeys(const Plan& plan, qint64 keepKey, bool goFirst);
+    QString orderBy(const Plan& plan) const;
+    QString whereSql(const Plan& plan, const QString& extra = QString()) const;
+    const Row& rowFor(qint64 key, int position);
+    const Row* cachedRow(qint64 key) const;
+    void fetch(const std::vector<qint64>& keys);
+    int positionOf(qint64 key) const;
+    int insertionPoint(qint64 key, const Row& row);
+    bool meetsFilter(qint64 key);
+    void placeAfterWrite(qint64 key, int oldPosition);
+    void requireBrowse(const char* what) const;
+    void requireOpen() const;
+    std::optional<ColumnInfo> resolve(const QString& name) const;
+    void notify(void (Table::*signal)());
+    void setState(State s);
+    qint64 currentKey() const { return pos_ >= 0 ? keys_[size_t(pos_)] : 0; }
+
+    Database& db_;
+    QString tableName_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    QHash<QString, int> fieldIndex_; // lower-case name -> index
+
+    // Set at open.
+    QString keyColumn_;
+    QStringList storedColumns_; // columns of the declared stored fields, then extra order columns
+    std::unique_ptr<RowSource> source_;
+    QHash<QString, QStringList> indexColumnsCache_;
+
+    State state_ = State::Inactive;
+    QString indexName_;
+    QString filterText_;
+    bool filtered_ = false;
+    Plan plan_;
+    std::vector<qint64> keys_;
+    int pos_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    QHash<qint64, Row> cache_;
+    QString sumField_;
+    qint64 sumCents_ = 0;
+    int disabled_ = 0;
+    bool pendingReset_ = false;
+
+    QVariantList buffer_;
+    QVariantList original_;
+    QHash<QString, QVariant> lookupCache_;
+};
+
+} // namespace tv

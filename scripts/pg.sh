@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL 15 cluster on 127.0.0.1 for the tests.
+#   scripts/pg.sh start DIR   prints the environment the tests read (eval it)
+#   scripts/pg.sh stop DIR
+# PostgreSQL refuses to run as root, so as root the cluster runs as the postgres user.
+set -euo pipefail
+
+cmd=${1:?start or stop}
+dir=${2:?cluster directory}
+port=${TARVOLIN_PGPORT:-55432}
+bin=/usr/lib/postgresql/15/bin
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
+  password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+  printf '%s\n' "$password" >"$dir.pw"
+  [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir.pw"
+  chmod 600 "$dir.pw"
+  as_owner "$bin/initdb" -D "$dir/data" -U tarvolin --pwfile="$dir.pw" --auth-local=trust \
+    --auth-host=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 --lc-collate=C >"$dir.init.log" 2>&1 ||
+    { cat "$dir.init.log" >&2; exit 1; }
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off -c full_page_writes=off" \
+    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  echo "export TARVOLIN_PGHOST=127.0.0.1 TARVOLIN_PGPORT=$port TARVOLIN_PGUSER=tarvolin TARVOLIN_PGPASSWORD=$password"
+  ;;
+stop)
+  [ -d "$dir/data" ] && as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac

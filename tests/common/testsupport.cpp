@@ -1,0 +1,80 @@
+#include "tests/common/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+namespace tv::test {
+
+PgServer pgServer() {
+    const auto env = QProcessEnvironment::systemEnvironment();
+    PgServer s;
+    s.host = env.value("TARVOLIN_PGHOST");
+    if (s.host.isEmpty())
+        throw std::runtime_error("TARVOLIN_PGHOST is not set: these tests need the PostgreSQL server that "
+                                 "scripts/test.sh starts");
+    s.port = env.value("TARVOLIN_PGPORT", "5432").toInt();
+    s.user = env.value("TARVOLIN_PGUSER");
+    s.password = env.value("TARVOLIN_PGPASSWORD");
+    return s;
+}
+
+void pgAdminExec(const QString& sql) {
+    const PgServer s = pgServer();
+    const QString conn = "pgadmin-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setDatabaseName("postgres");
+        if (!db.open())
+            throw std::runtime_error("cannot reach the test PostgreSQL server: " +
+                                     db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+ScratchPgDatabase::ScratchPgDatabase(const QString& prefix) {
+    name_ = prefix + "_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    pgAdminExec(QString("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                    .arg(name_));
+}
+
+ScratchPgDatabase::~ScratchPgDatabase() {
+    try {
+        pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (const std::exception&) {
+        // The server may already be gone at the end of a failed run; nothing to clean then.
+    }
+}
+
+QString sharedDataDir() {
+    const QString src = QProcessEnvironment::systemEnvironment().value("TARVOLIN_SOURCE_DIR");
+    return QDir(src).absoluteFilePath("../shared/data");
+}
+
+QString builtProgram(const QString& name) {
+    const QDir bin(QProcessEnvironment::systemEnvironment().value("TARVOLIN_BINARY_DIR"));
+    QStringList places{"tools", "app", "bench", "."};
+    for (const QString& sub : QDir(bin.absoluteFilePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        places << "tests/" + sub;
+    for (const QString& sub : places) {
+        const QString p = bin.absoluteFilePath(sub + "/" + name);
+        if (QFileInfo(p).isExecutable())
+            return p;
+    }
+    throw std::runtime_error("built program not found: " + name.toStdString());
+}
+
+} // namespace tv::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tv::test {
+
+// The PostgreSQL server that the test command started. A test that needs it fails (never skips)
+// when the environment does not name one.
+struct PgServer {
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+};
+PgServer pgServer(); // throws std::runtime_error when TARVOLIN_PGHOST is not set
+
+// Creates an empty database on the test server, in byte order with Unicode case rules like the
+// admin tool makes them, and drops it when the guard goes out of scope.
+class ScratchPgDatabase {
+public:
+    explicit ScratchPgDatabase(const QString& prefix);
+    ~ScratchPgDatabase();
+    ScratchPgDatabase(const ScratchPgDatabase&) = delete;
+    ScratchPgDatabase& operator=(const ScratchPgDatabase&) = delete;
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+// Runs a statement on the server's maintenance database (CREATE/DROP DATABASE).
+void pgAdminExec(const QString& sql);
+
+// ../shared/data beside the source tree (banks and cities).
+QString sharedDataDir();
+// A built program of this tree (tarvolin-admin and friends).
+QString builtProgram(const QString& name);
+
+} // namespace tv::test

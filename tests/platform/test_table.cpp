@@ -1,0 +1,479 @@
+#include "platform/dberror.h"
+#include "platform/gridmodel.h"
+#include "platform/query.h"
+#include "platform/table.h"
+#include "tests/platform/backends.h"
+#include "util/ufuncoes.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <set>
+
+using namespace tv;
+using tv::test::Backend;
+
+namespace {
+
+struct Row {
+    const char* nome;
+    QVariant valor;
+    QVariant data; // 'yyyy-mm-dd' or null
+    QVariant ativo;
+    int codigo;
+};
+
+// Rows chosen so that byte order, nulls and case differ from a naive order.
+const QList<Row> kRows = {
+    {"maria", 10.005, "2024-03-01", true, 1},  {"MARIA", 20.0, "2023-01-15", false, 2},
+    {"Ana", QVariant(), QVariant(), QVariant(), 1}, {"ÉDSON", 0.125, "2024-03-01", true, 3},
+    {"BRUNO", 1234.5, "2022-12-31", true, 2},  {"ANA PAULA", 0.135, "2025-06-30", false, 1},
+};
+
+void fill(Backend& b) {
+    for (const Row& r : kRows) {
+        const QVariant date = r.data.isNull() ? QVariant() : QVariant(QDate::fromString(r.data.toString(), Qt::ISODate));
+        b.db->exec("INSERT INTO ficha (nome, valor, data, ativo, codigo) VALUES (?, ?, ?, ?, ?)",
+                   {r.nome, r.valor, b.db->toStorage(date, FieldType::Date),
+                    b.db->toStorage(r.ativo, FieldType::Boolean), r.codigo});
+    }
+    for (const char* nome : {"PRIMEIRO CLIENTE", "SEGUNDO", "TERCEIRO COM UM NOME BEM COMPRIDO DEMAIS"})
+        b.db->exec("INSERT INTO pessoa (nome) VALUES (?)", {nome});
+}
+
+std::unique_ptr<Table> fichaTable(Database& db, Table* pessoas = nullptr) {
+    auto t = std::make_unique<Table>(db, "ficha");
+    t->addField("nome", FieldType::String, 20);
+    t->addField("valor", FieldType::Float);
+    t->addField("data", FieldType::Date);
+    t->addField("ativo", FieldType::Boolean);
+    t->addField("codigo", FieldType::Integer);
+    if (pessoas)
+        t->addLookupField("nomepessoa", 20, "codigo", *pessoas, "CODIGO", "NOME");
+    return t;
+}
+
+std::unique_ptr<Table> pessoaTable(Database& db) {
+    auto t = std::make_unique<Table>(db, "pessoa");
+    t->addField("codigo", FieldType::AutoInc);
+    t->addField("nome", FieldType::String, 40);
+    return t;
+}
+
+QStringList names(Table& t) {
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.field("nome").asString();
+    return out;
+}
+
+void addBackends() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+} // namespace
+
+class TestTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orderByIndex_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QStringList>("expected");
+        for (const char* kind : {"sqlite", "postgres"}) {
+            QTest::addRow("%s primary", kind)
+                << kind << "" << QStringList{"maria", "MARIA", "Ana", "ÉDSON", "BRUNO", "ANA PAULA"};
+            // Byte order: capitals before small letters, accented letters after Z.
+            QTest::addRow("%s nome", kind)
+                << kind << "nome" << QStringList{"ANA PAULA", "Ana", "BRUNO", "MARIA", "maria", "ÉDSON"};
+            // A null date comes first on both backends.
+            QTest::addRow("%s data", kind)
+                << kind << "data" << QStringList{"Ana", "BRUNO", "MARIA", "maria", "ÉDSON", "ANA PAULA"};
+        }
+    }
+    void orderByIndex() {
+        QFETCH(QString, backend);
+        QFETCH(QString, index);
+        QFETCH(QStringList, expected);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName(index);
+        t->open();
+        QCOMPARE(t->recordCount(), int(kRows.size()));
+        QCOMPARE(names(*t), expected);
+        QVERIFY(t->eof());
+        QCOMPARE(t->recNo(), int(kRows.size())); // next() past the end stays on the last record
+    }
+
+    void navigationAndEmptyTable_data() { addBackends(); }
+    void navigationAndEmptyTable() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        auto t = fichaTable(*b.db);
+        t->open();
+        QVERIFY(t->eof() && t->bof());
+        QCOMPARE(t->recNo(), 0);
+        QVERIFY(t->field("nome").isNull());
+        QVERIFY_THROWS_EXCEPTION(DbError, t->edit());
+        QVERIFY_THROWS_EXCEPTION(DbError, t->remove());
+        t->close();
+        fill(b);
+        t->setIndexName("nome");
+        t->open();
+        t->last();
+        QCOMPARE(t->field("nome").asString(), QString("ÉDSON"));
+        t->prior();
+        t->prior();
+        QCOMPARE(t->recNo(), 4);
+        t->setRecNo(2);
+        QCOMPARE(t->field("nome").asString(), QString("Ana"));
+        t->first();
+        t->prior();
+        QVERIFY(t->bof());
+        QCOMPARE(t->recNo(), 1);
+    }
+
+    void typedValuesAndTexts_data() { addBackends(); }
+    void typedValuesAndTexts() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->field("valor").setTextHandler([](const QVariant& v) { return formatavalor(v.toDouble()); });
+        t->open();
+        QVERIFY(t->locate("nome", "BRUNO"));
+        QCOMPARE(t->field("data").asDate(), QDate(2022, 12, 31));
+        QCOMPARE(t->field("data").text(), QString("31/12/2022"));
+        QCOMPARE(t->field("ativo").text(), QString("True"));
+        QCOMPARE(t->field("codigo").text(), QString("2"));
+        QCOMPARE(t->field("valor").text(), QString("      1.234,50"));
+        QVERIFY(t->locate("nome", "Ana"));
+        QVERIFY(t->field("valor").isNull());
+        QCOMPARE(t->field("valor").text(), QString("          0,00"));
+        QCOMPARE(t->field("ativo").text(), QString());
+        QCOMPARE(t->field("data").text(), QString());
+        QVERIFY(t->locate("nome", "MARIA"));
+        QCOMPARE(t->field("ativo").text(), QString("False"));
+        QCOMPARE(Field::defaultText(1500.5, FieldType::Float), QString("1500,5"));
+    }
+
+    void filterAndSum_data() { addBackends(); }
+    void filterAndSum() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setSumField("valor");
+        t->setIndexName("nome");
+        t->setFilter("data>='2024-01-01' and (nome like '%A%' or nome like '%a%')");
+        t->setFiltered(true);
+        t->open();
+        QCOMPARE(names(*t), (QStringList{"ANA PAULA", "maria"}));
+        // 0.135 shows 0,14 and 10.005 shows 10,00: the total adds what is displayed.
+        QCOMPARE(t->sumCents(), centavosabnt(0.135) + centavosabnt(10.005));
+        QCOMPARE(t->sumCents(), qint64(1014));
+
+        t->last();
+        t->setFilter("ativo=true");
+        QCOMPARE(t->recNo(), 1); // a new filter starts on the first record
+        QCOMPARE(names(*t), (QStringList{"BRUNO", "maria", "ÉDSON"}));
+        t->setFiltered(false);
+        QCOMPARE(t->recordCount(), int(kRows.size()));
+        QCOMPARE(t->sumCents(), qint64(1000 + 2000 + 0 + 12 + 123450 + 14));
+    }
+
+    void failedChangesLeaveCursorAsItWas_data() { addBackends(); }
+    void failedChangesLeaveCursorAsItWas() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->setFilter("codigo=1");
+        t->setFiltered(true);
+        t->open();
+        t->next();
+        const QString before = t->field("nome").asString();
+        for (const QString& bad : {QString("codigo=123.456.789-00"), QString("nome like 'abc"),
+                                   QString("desconhecido=1"), QString("(codigo=1"), QString("data='31/02/2024'")}) {
+            QVERIFY_THROWS_EXCEPTION(DbError, t->setFilter(bad));
+            QVERIFY(t->isOpen());
+            QCOMPARE(t->filter(), QString("codigo=1"));
+            QCOMPARE(t->recordCount(), 3);
+            QCOMPARE(t->field("nome").asString(), before);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, t->setIndexName("inexistente"));
+        QCOMPARE(t->indexName(), QString("nome"));
+        QCOMPARE(t->field("nome").asString(), before);
+        try {
+            t->setFilter("nome = 'x' and");
+            QFAIL("a malformed filter was accepted");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.text().isEmpty(), "the error must say what is wrong");
+        }
+    }
+
+    void searching_data() { addBackends(); }
+    void searching() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->open();
+        QVERIFY(t->findKey({"MARIA"}));
+        QCOMPARE(t->field("codigo").asInteger(), 2);
+        QVERIFY(!t->findKey({"Maria"}));                  // exact, respecting case
+        QCOMPARE(t->field("nome").asString(), QString("MARIA")); // a failed search does not move
+        QVERIFY(t->locate("nome", "ANA", true));
+        QCOMPARE(t->field("nome").asString(), QString("ANA PAULA"));
+        QVERIFY(t->locate("nome", "An", true));
+        QCOMPARE(t->field("nome").asString(), QString("Ana"));
+        QVERIFY(!t->locate("nome", "ana", true));
+        QVERIFY(t->locate("nome", "ÉD", true));
+        QVERIFY(t->locate("codigo", 3));
+        QCOMPARE(t->field("nome").asString(), QString("ÉDSON"));
+        t->setIndexName("");
+        QVERIFY(t->findKey({4}));
+        QCOMPARE(t->field("nome").asString(), QString("ÉDSON"));
+        // Searches see only the rows the filter shows.
+        t->setFilter("codigo=1");
+        t->setFiltered(true);
+        QVERIFY(!t->locate("nome", "BRUNO"));
+        QVERIFY(t->locate("nome", "Ana"));
+    }
+
+    void appendEditDeleteKeepOrderAndFilter_data() { addBackends(); }
+    void appendEditDeleteKeepOrderAndFilter() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->setFilter("codigo=1");
+        t->setFiltered(true);
+        t->open();
+        auto grid = std::make_unique<GridModel>(*t, QList<GridModel::Column>{{"nome", "Nome"}, {"valor", "Valor"}});
+        QSignalSpy inserted(grid.get(), &QAbstractItemModel::rowsInserted);
+
+        t->append();
+        t->field("nome").setValue("BEATRIZ COM UM NOME LONGO DEMAIS");
+        t->field("codigo").setValue(1);
+        t->field("data").setValue("05/02/2024");
+        t->post();
+        QCOMPARE(names(*t), (QStringList{"ANA PAULA", "Ana", "BEATRIZ COM UM NOME ", "maria"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->data(grid->index(2, 0)).toString(), QString("BEATRIZ COM UM NOME "));
+        QVERIFY(t->locate("nome", "BEATRIZ", true));
+        QCOMPARE(t->field("data").asDate(), QDate(2024, 2, 5));
+
+        // A row that does not meet the filter is stored but not shown.
+        t->append();
+        t->field("nome").setValue("ZECA");
+        t->field("codigo").setValue(9);
+        t->post();
+        QCOMPARE(t->recordCount(), 4);
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM ficha WHERE nome = 'ZECA'").toInt(), 1);
+
+        // An edit that changes the order moves the row; one that leaves the filter drops it.
+        QVERIFY(t->locate("nome", "Ana"));
+        t->edit();
+        t->field("nome").setValue("ZULEICA");
+        t->post();
+        QCOMPARE(names(*t), (QStringList{"ANA PAULA", "BEATRIZ COM UM NOME ", "ZULEICA", "maria"}));
+        QVERIFY(t->locate("nome", "ZULEICA"));
+        t->edit();
+        t->field("codigo").setValue(5);
+        t->post();
+        QCOMPARE(names(*t), (QStringList{"ANA PAULA", "BEATRIZ COM UM NOME ", "maria"}));
+
+        QVERIFY(t->locate("nome", "BEATRIZ", true));
+        t->remove();
+        QCOMPARE(names(*t), (QStringList{"ANA PAULA", "maria"}));
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM ficha WHERE nome LIKE 'BEATRIZ%'").toInt(), 0);
+
+        QVERIFY_THROWS_EXCEPTION(DbError, t->field("codigo").setValue(7)); // not editing
+        t->edit();
+        QVERIFY_THROWS_EXCEPTION(DbError, t->field("codigo").setValue("abc"));
+        t->cancel();
+    }
+
+    void anotherWorkstationRemovedTheRow_data() { addBackends(); }
+    void anotherWorkstationRemovedTheRow() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->open();
+        QVERIFY(t->locate("nome", "BRUNO"));
+        t->edit();
+        t->field("valor").setValue(1.0);
+        Session other("outra");
+        auto second = b.connectAgain(other);
+        second->exec("DELETE FROM ficha WHERE nome = 'BRUNO'");
+        QVERIFY_THROWS_EXCEPTION(DbError, t->post());
+        t->cancel();
+        QVERIFY_THROWS_EXCEPTION(DbError, t->remove());
+        QCOMPARE(t->recordCount(), int(kRows.size())); // still usable until refreshed
+        t->refresh();
+        QCOMPARE(t->recordCount(), int(kRows.size()) - 1);
+    }
+
+    void transactionsCommitAndRollBack_data() { addBackends(); }
+    void transactionsCommitAndRollBack() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->open();
+        b.db->startTransaction();
+        t->append();
+        t->field("nome").setValue("DESFEITO");
+        t->post();
+        b.db->rollback();
+        QVERIFY(!b.db->inTransaction());
+        t->refresh();
+        QVERIFY(!t->locate("nome", "DESFEITO"));
+
+        b.db->startTransaction();
+        t->append();
+        t->field("nome").setValue("GRAVADO");
+        t->post();
+        b.db->commit();
+        Session other("outra");
+        auto second = b.connectAgain(other);
+        QCOMPARE(second->selectValue("SELECT count(*) FROM ficha WHERE nome = 'GRAVADO'").toInt(), 1);
+
+        // A statement that fails inside a transaction leaves it to be rolled back, not half-done.
+        b.db->startTransaction();
+        t->append();
+        t->field("nome").setValue("METADE");
+        t->post();
+        QVERIFY_THROWS_EXCEPTION(DbError, b.db->exec("INSERT INTO nao_existe VALUES (1)"));
+        b.db->rollback();
+        QCOMPARE(second->selectValue("SELECT count(*) FROM ficha WHERE nome = 'METADE'").toInt(), 0);
+    }
+
+    void lookupFieldsAndAutoIncrement_data() { addBackends(); }
+    void lookupFieldsAndAutoIncrement() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        auto pessoas = pessoaTable(*b.db);
+        auto t = fichaTable(*b.db, pessoas.get());
+        t->open();
+        QVERIFY(t->locate("nome", "ÉDSON"));
+        QCOMPARE(t->field("nomepessoa").text(), QString()); // looked up only while the other table is open
+        pessoas->open();
+        QCOMPARE(t->field("nomepessoa").text(), QString("TERCEIRO COM UM NOME")); // cut to 20
+        QVERIFY(t->locate("nome", "BRUNO"));
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO"));
+        pessoas->setFilter("codigo<0");
+        pessoas->setFiltered(true);
+        QCOMPARE(t->field("nomepessoa").text(), QString()); // resolved as the other table stands
+
+        QCOMPARE(pessoas->lastAutoIncValue(), qint64(3));
+        pessoas->setFiltered(false);
+        pessoas->append();
+        pessoas->field("nome").setValue("QUARTO");
+        pessoas->post();
+        QCOMPARE(pessoas->field("codigo").asInteger(), qint64(4));
+        QCOMPARE(pessoas->lastAutoIncValue(), qint64(4));
+    }
+
+    void queryAndCounter_data() { addBackends(); }
+    void queryAndCounter() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        Query q(*b.db);
+        q.declareField("data", FieldType::Date);
+        q.setSql("select nome, data from ficha where codigo = ? and nome like ? order by nome", {1, "A%"});
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.text("nome"), QString("ANA PAULA"));
+        QCOMPARE(q.text("data"), QString("30/06/2025"));
+        q.next();
+        QCOMPARE(q.value("nome").toString(), QString("Ana"));
+        QVERIFY(q.value("data").isNull());
+        q.next();
+        QVERIFY(q.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.value("inexistente"));
+        // A quote in a bound value is only text.
+        q.setSql("select count(*) as n from ficha where nome = ?", {"x' or '1'='1"});
+        q.open();
+        QCOMPARE(q.value("n").toInt(), 0);
+        q.setSql("update ficha set codigo = ? where codigo = ?", {7, 2});
+        QCOMPARE(q.execSql(), 2);
+        QCOMPARE(drawCounter(*b.db, "empresa", "movimento"), qint64(1));
+        QCOMPARE(drawCounter(*b.db, "empresa", "movimento"), qint64(2));
+        b.db->exec("DELETE FROM empresa");
+        QVERIFY_THROWS_EXCEPTION(DbError, drawCounter(*b.db, "empresa", "movimento"));
+    }
+
+    void countersNeverRepeatAcrossProcesses_data() { addBackends(); }
+    void countersNeverRepeatAcrossProcesses() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        constexpr int kWorkers = 4, kEach = 500;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < kWorkers; ++i) {
+            workers.push_back(std::make_unique<QProcess>());
+            workers.back()->start(tv::test::builtProgram("counter_worker"),
+                                  {backend, b.location, QString::number(kEach)});
+            QVERIFY(workers.back()->waitForStarted());
+        }
+        std::multiset<qint64> drawn;
+        for (auto& w : workers) {
+            QVERIFY(w->waitForFinished(300000));
+            QVERIFY2(w->exitCode() == 0, w->readAllStandardError().constData());
+            for (const QByteArray& line : w->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    drawn.insert(line.toLongLong());
+        }
+        QCOMPARE(int(drawn.size()), kWorkers * kEach);
+        qint64 expected = 1;
+        for (qint64 n : drawn) // no duplicate and no gap
+            QCOMPARE(n, expected++);
+    }
+
+    void lostConnectionIsReported() {
+        Backend b("postgres");
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->open();
+        tv::test::pgAdminExec(QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                                  .arg(b.location));
+        try {
+            t->setFilter("codigo=1");
+            t->setFiltered(true);
+            QFAIL("a lost connection went unnoticed");
+        } catch (const DbError& e) {
+            QVERIFY(!e.text().isEmpty());
+        }
+        QVERIFY(t->isOpen());
+        QVERIFY(!t->filtered());
+        QCOMPARE(t->recordCount(), int(kRows.size()));
+    }
+
+    void missingDatabaseIsNeverCreated() {
+        QTemporaryDir dir;
+        Session s("s");
+        s.open();
+        Database db(s, "banco");
+        db.directory = dir.path();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.open());
+        QVERIFY(!QFile::exists(db.filePath()));
+        db.directory = dir.path() + "/nao-existe";
+        QVERIFY_THROWS_EXCEPTION(DbError, db.open());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTable)
+#include "test_table.moc"
