@@ -27,8 +27,7 @@ QString engineText(const QSqlError& e) {
 } // namespace
 
 Database::Database(Session& session, QString name) : session_(session), name_(std::move(name)) {
-    connectionName_ =
-        QString("tv-%1-%2-%3").arg(session_.name(), name_).arg(connectionCounter.fetch_add(1));
+    connectionName_ = QString("tv-%1-%2-%3").arg(session_.name(), name_).arg(connectionCounter.fetch_add(1));
 }
 
 Database::~Database() {
@@ -40,7 +39,9 @@ Dialect Database::dialect() const {
     return session_.type == SessionType::Local ? Dialect::Sqlite : Dialect::Postgres;
 }
 
-QString Database::filePath() const { return QDir(directory).absoluteFilePath(name_ + ".db"); }
+QString Database::filePath() const {
+    return QDir(directory).absoluteFilePath(name_ + ".db");
+}
 
 bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
@@ -52,8 +53,12 @@ QSqlDatabase Database::connection() const {
     return QSqlDatabase::database(connectionName_, false);
 }
 
-void Database::open() { openWith(false); }
-void Database::openCreatingFile() { openWith(true); }
+void Database::open() {
+    openWith(false);
+}
+void Database::openCreatingFile() {
+    openWith(true);
+}
 
 void Database::openWith(bool createFile) {
     if (isOpen())
@@ -205,8 +210,9 @@ QVariant Database::toStorage(const QVariant& value, FieldType type) const {
     const bool sqlite = dialect() == Dialect::Sqlite;
     switch (type) {
     case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QString ? QDate::fromString(value.toString(), Qt::ISODate)
-                                                             : value.toDate();
+        const QDate d = value.typeId() == QMetaType::QString
+                            ? QDate::fromString(value.toString(), Qt::ISODate)
+                            : value.toDate();
         if (!d.isValid())
             return QVariant();
         return sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
@@ -230,8 +236,9 @@ QVariant Database::fromStorage(const QVariant& value, FieldType type) const {
         return QVariant();
     switch (type) {
     case FieldType::Date:
-        return value.typeId() == QMetaType::QDate ? value
-                                                  : QVariant(QDate::fromString(value.toString(), Qt::ISODate));
+        return value.typeId() == QMetaType::QDate
+                   ? value
+                   : QVariant(QDate::fromString(value.toString(), Qt::ISODate));
     case FieldType::Boolean:
         return value.typeId() == QMetaType::Bool ? value : QVariant(value.toLongLong() != 0);
     case FieldType::Integer:
@@ -269,13 +276,15 @@ QStringList Database::indexColumns(const QString& table, const QString& index) {
                        "ORDER BY array_position(i.indkey::int2[], a.attnum)";
         params << table.toLower();
     } else {
-        sql = sqlite ? "SELECT i.name FROM sqlite_master m, pragma_index_info(m.name) i "
-                       "WHERE m.type = 'index' AND m.name = ? AND m.tbl_name = ? ORDER BY i.seqno"
-                     : "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
-                       "JOIN pg_class t ON t.oid = i.indrelid "
-                       "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                       "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
-                       "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+        sql =
+            sqlite
+                ? "SELECT i.name FROM sqlite_master m, pragma_index_info(m.name) i "
+                  "WHERE m.type = 'index' AND m.name = ? AND m.tbl_name = ? ORDER BY i.seqno"
+                : "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
+                  "JOIN pg_class t ON t.oid = i.indrelid "
+                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                  "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
+                  "ORDER BY array_position(i.indkey::int2[], a.attnum)";
         params << (table + "_" + index).toLower() << table.toLower();
     }
     QStringList columns;

@@ -8,7 +8,9 @@ namespace tv {
 Field::Field(Table& table, int index, QString name, FieldType type, int size)
     : table_(table), index_(index), name_(std::move(name)), type_(type), size_(size) {}
 
-QVariant Field::value() const { return table_.currentValue(index_); }
+QVariant Field::value() const {
+    return table_.currentValue(index_);
+}
 
 QString Field::asString() const {
     const QVariant v = value();
@@ -16,11 +18,21 @@ QString Field::asString() const {
         return QString();
     return type_ == FieldType::Date ? v.toDate().toString("dd/MM/yyyy") : defaultText(v, type_);
 }
-qint64 Field::asInteger() const { return value().toLongLong(); }
-double Field::asFloat() const { return value().toDouble(); }
-QDate Field::asDate() const { return value().toDate(); }
-bool Field::asBoolean() const { return value().toBool(); }
-QByteArray Field::asBytes() const { return value().toByteArray(); }
+qint64 Field::asInteger() const {
+    return value().toLongLong();
+}
+double Field::asFloat() const {
+    return value().toDouble();
+}
+QDate Field::asDate() const {
+    return value().toDate();
+}
+bool Field::asBoolean() const {
+    return value().toBool();
+}
+QByteArray Field::asBytes() const {
+    return value().toByteArray();
+}
 
 QString Field::textOf(const QVariant& value) const {
     return handler_ ? handler_(value) : defaultText(value, type_);
@@ -67,12 +79,13 @@ QVariant Field::convert(const QVariant& v) const {
         return QVariant(v.toString());
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        const qint64 n = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok)
-                                                          : v.toLongLong(&ok);
+        const qint64 n =
+            v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
         return ok ? QVariant(n) : refuse();
     }
     case FieldType::Float: {
-        const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        const double d =
+            v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
         return ok ? QVariant(d) : refuse();
     }
     case FieldType::Date: {

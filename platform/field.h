@@ -18,7 +18,7 @@ public:
     using TextHandler = std::function<QString(const QVariant& value)>;
 
     struct Lookup {
-        QString keyField;      // field of this table holding the key
+        QString keyField;       // field of this table holding the key
         Table* table = nullptr; // table searched
         QString tableKeyField;  // its field compared with the key
         QString resultField;    // its field whose value is shown

@@ -25,9 +25,8 @@ GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
         beginRemoveRows(QModelIndex(), row, row);
         endRemoveRows();
     });
-    connect(&table_, &Table::rowUpdated, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(&table_, &Table::rowUpdated, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(&table_, &Table::fieldChanged, this, [this] {
         const int row = table_.recNo() - 1;
         if (row >= 0)
@@ -40,7 +39,9 @@ int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !table_.isOpen() ? 0 : table_.recordCount();
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !table_.isOpen())

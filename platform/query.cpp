@@ -96,7 +96,9 @@ int Query::execSql() {
     return q.numRowsAffected();
 }
 
-void Query::first() { row_ = 0; }
+void Query::first() {
+    row_ = 0;
+}
 void Query::next() {
     if (row_ < rows_.size())
         ++row_;
@@ -130,8 +132,8 @@ qint64 drawCounter(Database& db, const QString& table, const QString& column) {
     static const QRegularExpression identifier("^[A-Za-z_][A-Za-z0-9_]*$");
     if (!identifier.match(table).hasMatch() || !identifier.match(column).hasMatch())
         throw DbError(QString("Contador inválido: %1.%2").arg(table, column));
-    const QVariant v = db.selectValue(
-        QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(table.toLower(), column.toLower()));
+    const QVariant v = db.selectValue(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
+                                          .arg(table.toLower(), column.toLower()));
     if (v.isNull())
         throw DbError(QString("A tabela \"%1\" não tem o registro do contador").arg(table));
     return v.toLongLong();

@@ -16,8 +16,12 @@ void Session::open() {
     open_ = true;
 }
 
-void Session::close() { open_ = false; }
+void Session::close() {
+    open_ = false;
+}
 
-QString Session::serverHost() const { return remoteAddress.isEmpty() ? remoteHost : remoteAddress; }
+QString Session::serverHost() const {
+    return remoteAddress.isEmpty() ? remoteHost : remoteAddress;
+}
 
 } // namespace tv

@@ -109,7 +109,8 @@ std::optional<ColumnInfo> Table::resolve(const QString& name) const {
 }
 
 CompiledFilter Table::compile(const QString& filterText) const {
-    return compileFilter(filterText, [this](const QString& n) { return resolve(n); }, db_.dialect());
+    return compileFilter(
+        filterText, [this](const QString& n) { return resolve(n); }, db_.dialect());
 }
 
 // ---- opening and reading keys ----
@@ -120,8 +121,9 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
     const QString cacheKey = indexName.toLower();
     auto it = indexColumnsCache_.constFind(cacheKey);
     if (it == indexColumnsCache_.cend()) {
-        const QStringList cols = indexName.isEmpty() ? QStringList{keyColumn_}
-                                                     : const_cast<Database&>(db_).indexColumns(tableName_, indexName);
+        const QStringList cols = indexName.isEmpty()
+                                     ? QStringList{keyColumn_}
+                                     : const_cast<Database&>(db_).indexColumns(tableName_, indexName);
         it = const_cast<Table*>(this)->indexColumnsCache_.insert(cacheKey, cols);
     }
     plan.orderColumns = *it;
@@ -202,8 +204,9 @@ void Table::close() {
 
 void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
     const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
-    const QString select = "SELECT " + keyColumn_ + (sumField ? ", " + sumField->name().toLower() : QString()) +
-                           " FROM " + tableName_ + whereSql(plan) + orderBy(plan);
+    const QString select = "SELECT " + keyColumn_ +
+                           (sumField ? ", " + sumField->name().toLower() : QString()) + " FROM " +
+                           tableName_ + whereSql(plan) + orderBy(plan);
     qint64 cents = 0;
     std::function<void(double, bool)> onValue;
     if (sumField)
@@ -500,7 +503,9 @@ QVariant Table::valueAt(int row, int fieldIndex) {
     return editing ? buffer_[fieldIndex] : rowFor(keys_[size_t(row)], row).values[fieldIndex];
 }
 
-QString Table::textAt(int row, int fieldIndex) { return fields_[size_t(fieldIndex)]->textOf(valueAt(row, fieldIndex)); }
+QString Table::textAt(int row, int fieldIndex) {
+    return fields_[size_t(fieldIndex)]->textOf(valueAt(row, fieldIndex));
+}
 
 QVariant Table::currentValue(int fieldIndex) {
     if (state_ == State::Insert) {
@@ -585,12 +590,12 @@ void Table::post() {
             for (const QString& c : columns)
                 sets << c + " = ?";
             params << key;
-            const int changed = db_.exec("UPDATE " + tableName_ + " SET " + sets.join(", ") + " WHERE " +
-                                             keyColumn_ + " = ?",
-                                         params);
+            const int changed = db_.exec(
+                "UPDATE " + tableName_ + " SET " + sets.join(", ") + " WHERE " + keyColumn_ + " = ?", params);
             if (changed == 0)
-                throw DbError(QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
-                                  .arg(tableName_));
+                throw DbError(
+                    QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
+                        .arg(tableName_));
         }
         buffer_.clear();
         original_.clear();
@@ -624,7 +629,8 @@ bool Table::meetsFilter(qint64 key) {
     QVariantList params = plan_.where.params;
     params << key;
     return !source_
-                ->select("SELECT " + keyColumn_ + " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"),
+                ->select("SELECT " + keyColumn_ + " FROM " + tableName_ +
+                             whereSql(plan_, keyColumn_ + " = ?"),
                          params)
                 .isEmpty();
 }
@@ -690,8 +696,8 @@ void Table::remove() {
         throw DbError(QString("A tabela \"%1\" não tem registro para excluir").arg(tableName_));
     const qint64 key = currentKey();
     if (db_.exec("DELETE FROM " + tableName_ + " WHERE " + keyColumn_ + " = ?", {key}) == 0)
-        throw DbError(
-            QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário").arg(tableName_));
+        throw DbError(QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
+                          .arg(tableName_));
     const int at = pos_;
     keys_.erase(keys_.begin() + at);
     cache_.remove(key);
@@ -727,7 +733,9 @@ void Table::notify(void (Table::*signal)()) {
     emit(this->*signal)();
 }
 
-void Table::disableControls() { ++disabled_; }
+void Table::disableControls() {
+    ++disabled_;
+}
 
 void Table::enableControls() {
     if (disabled_ == 0)

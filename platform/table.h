@@ -113,9 +113,9 @@ public:
     void setBufferValue(int fieldIndex, const QVariant& value);
 
 signals:
-    void reset();                    // the rows were read again (open, filter, index, refresh)
+    void reset(); // the rows were read again (open, filter, index, refresh)
     void closed();
-    void currentChanged();           // the current record moved
+    void currentChanged(); // the current record moved
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowUpdated(int row);

@@ -47,8 +47,9 @@ void pgAdminExec(const QString& sql) {
 
 ScratchPgDatabase::ScratchPgDatabase(const QString& prefix) {
     name_ = prefix + "_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    pgAdminExec(QString("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
-                    .arg(name_));
+    pgAdminExec(
+        QString("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+            .arg(name_));
 }
 
 ScratchPgDatabase::~ScratchPgDatabase() {
@@ -67,7 +68,8 @@ QString sharedDataDir() {
 QString builtProgram(const QString& name) {
     const QDir bin(QProcessEnvironment::systemEnvironment().value("TARVOLIN_BINARY_DIR"));
     QStringList places{"tools", "app", "bench", "."};
-    for (const QString& sub : QDir(bin.absoluteFilePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& sub :
+         QDir(bin.absoluteFilePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         places << "tests/" + sub;
     for (const QString& sub : places) {
         const QString p = bin.absoluteFilePath(sub + "/" + name);

@@ -32,8 +32,9 @@ Backend::Backend(const QString& k) : kind(k) {
     configure(session, *db, kind, location);
     if (kind == "sqlite") {
         db->openCreatingFile();
-        db->exec("CREATE TABLE ficha (rid INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT, valor REAL, data TEXT, "
-                 "ativo INTEGER, codigo INTEGER)");
+        db->exec(
+            "CREATE TABLE ficha (rid INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT, valor REAL, data TEXT, "
+            "ativo INTEGER, codigo INTEGER)");
         db->exec("CREATE INDEX ficha_nome ON ficha (nome, rid)");
         db->exec("CREATE INDEX ficha_data ON ficha (data, rid)");
         db->exec("CREATE TABLE pessoa (codigo INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT)");

@@ -26,14 +26,15 @@ struct Row {
 
 // Rows chosen so that byte order, nulls and case differ from a naive order.
 const QList<Row> kRows = {
-    {"maria", 10.005, "2024-03-01", true, 1},  {"MARIA", 20.0, "2023-01-15", false, 2},
+    {"maria", 10.005, "2024-03-01", true, 1},       {"MARIA", 20.0, "2023-01-15", false, 2},
     {"Ana", QVariant(), QVariant(), QVariant(), 1}, {"ÉDSON", 0.125, "2024-03-01", true, 3},
-    {"BRUNO", 1234.5, "2022-12-31", true, 2},  {"ANA PAULA", 0.135, "2025-06-30", false, 1},
+    {"BRUNO", 1234.5, "2022-12-31", true, 2},       {"ANA PAULA", 0.135, "2025-06-30", false, 1},
 };
 
 void fill(Backend& b) {
     for (const Row& r : kRows) {
-        const QVariant date = r.data.isNull() ? QVariant() : QVariant(QDate::fromString(r.data.toString(), Qt::ISODate));
+        const QVariant date =
+            r.data.isNull() ? QVariant() : QVariant(QDate::fromString(r.data.toString(), Qt::ISODate));
         b.db->exec("INSERT INTO ficha (nome, valor, data, ativo, codigo) VALUES (?, ?, ?, ?, ?)",
                    {r.nome, r.valor, b.db->toStorage(date, FieldType::Date),
                     b.db->toStorage(r.ativo, FieldType::Boolean), r.codigo});
@@ -199,8 +200,9 @@ private slots:
         t->open();
         t->next();
         const QString before = t->field("nome").asString();
-        for (const QString& bad : {QString("codigo=123.456.789-00"), QString("nome like 'abc"),
-                                   QString("desconhecido=1"), QString("(codigo=1"), QString("data='31/02/2024'")}) {
+        for (const QString& bad :
+             {QString("codigo=123.456.789-00"), QString("nome like 'abc"), QString("desconhecido=1"),
+              QString("(codigo=1"), QString("data='31/02/2024'")}) {
             QVERIFY_THROWS_EXCEPTION(DbError, t->setFilter(bad));
             QVERIFY(t->isOpen());
             QCOMPARE(t->filter(), QString("codigo=1"));
@@ -228,7 +230,7 @@ private slots:
         t->open();
         QVERIFY(t->findKey({"MARIA"}));
         QCOMPARE(t->field("codigo").asInteger(), 2);
-        QVERIFY(!t->findKey({"Maria"}));                  // exact, respecting case
+        QVERIFY(!t->findKey({"Maria"}));                         // exact, respecting case
         QCOMPARE(t->field("nome").asString(), QString("MARIA")); // a failed search does not move
         QVERIFY(t->locate("nome", "ANA", true));
         QCOMPARE(t->field("nome").asString(), QString("ANA PAULA"));
@@ -258,7 +260,8 @@ private slots:
         t->setFilter("codigo=1");
         t->setFiltered(true);
         t->open();
-        auto grid = std::make_unique<GridModel>(*t, QList<GridModel::Column>{{"nome", "Nome"}, {"valor", "Valor"}});
+        auto grid =
+            std::make_unique<GridModel>(*t, QList<GridModel::Column>{{"nome", "Nome"}, {"valor", "Valor"}});
         QSignalSpy inserted(grid.get(), &QAbstractItemModel::rowsInserted);
 
         t->append();
@@ -448,8 +451,9 @@ private slots:
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();
-        tv::test::pgAdminExec(QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
-                                  .arg(b.location));
+        tv::test::pgAdminExec(
+            QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                .arg(b.location));
         try {
             t->setFilter("codigo=1");
             t->setFiltered(true);
