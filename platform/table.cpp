@@ -138,8 +138,9 @@ QString Table::orderBy(const Plan& plan) const {
     QStringList cols = plan.orderColumns;
     if (!cols.contains(keyColumn_))
         cols << keyColumn_;
+    // The indexes keep nulls first like SQLite; the key is never null and stays plain.
     for (const QString& c : cols)
-        parts << (pg ? c + " NULLS FIRST" : c);
+        parts << (pg && c != keyColumn_ ? c + " NULLS FIRST" : c);
     return " ORDER BY " + parts.join(", ");
 }
 

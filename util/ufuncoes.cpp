@@ -206,7 +206,13 @@ std::optional<PlainNumber> readPlainNumber(const QString& kept) {
 
 double toDouble(const PlainNumber& number, const QString& original) {
     const std::string integer = number.integer.empty() ? "0" : number.integer;
-    const std::string text = (number.negative ? "-" : "") + integer + "." + number.fraction + "0";
+    std::string text; // by appends, for the same GCC 12 warning
+    if (number.negative)
+        text += '-';
+    text += integer;
+    text += '.';
+    text += number.fraction;
+    text += '0';
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
@@ -280,8 +286,14 @@ double arredondaabnt(double value, int places) {
         return value;
     }
     const SignedDecimal rounded = roundFinite(value, places);
-    const std::string text = (rounded.negative ? "-" : "") + rounded.magnitude.integerPart() + "." +
-                             rounded.magnitude.fractionPart() + "0";
+    // Built by appends: GCC 12 at -O3 misreads `const char* + std::string` (bug 105329).
+    std::string text;
+    if (rounded.negative)
+        text += '-';
+    text += rounded.magnitude.integerPart();
+    text += '.';
+    text += rounded.magnitude.fractionPart();
+    text += '0';
     double result = 0;
     std::from_chars(text.data(), text.data() + text.size(), result);
     return result;

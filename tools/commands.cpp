@@ -1,0 +1,288 @@
+#include "tools/commands.h"
+
+#include "tools/adminerror.h"
+#include "tools/commandline.h"
+#include "tools/csvreader.h"
+#include "tools/datagenerator.h"
+#include "tools/demodata.h"
+#include "tools/maindatabase.h"
+#include "tools/referenceimport.h"
+#include "tools/secretinput.h"
+#include "tools/useraccounts.h"
+#include "tools/workstationsettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace tv::admin {
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QString absoluteDir(const QString& dir) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(dir));
+}
+
+QString existingFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw AdminError(QString("%1 does not exist or is not a file").arg(path));
+    return path;
+}
+
+bool isIpAddress(const QString& host) {
+    static const QRegularExpression ipv4("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$");
+    return ipv4.match(host).hasMatch() || host.contains(':');
+}
+
+QString describe(const WorkstationSettings& s) {
+    if (s.local)
+        return "local mode, data in " + s.dataDir;
+    return QString("server mode, database %1 on %2:%3 as %4")
+        .arg(s.database, s.serverAddress.isEmpty() ? s.serverHost : s.serverAddress, s.port, s.user);
+}
+
+qint64 importReference(const QStringList& args, bool banks) {
+    const CommandArguments a(args, {}, {"DIR", "FILE.csv"});
+    const QString dir = absoluteDir(a.positional(0));
+    const CsvTable csv = CsvTable::readFile(existingFile(a.positional(1)));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    ReferenceImporter importer(main.open());
+    const qint64 n = banks ? importer.importBanks(csv) : importer.importCities(csv);
+    out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
+          << Qt::endl;
+    return n;
+}
+
+} // namespace
+
+int settingsCommand(const QStringList& args) {
+    const CommandArguments a(args,
+                             {{"local", true},
+                              {"server", true},
+                              {"port", true},
+                              {"user", true},
+                              {"database", true},
+                              {"host-name", true},
+                              {"doc-folder", true},
+                              {"preview", false},
+                              {"no-passwords", false},
+                              {"force", false}},
+                             {"DIR"});
+    if (a.has("local") == a.has("server"))
+        throw UsageError("give either --local DATADIR or --server HOST");
+    WorkstationSettings s;
+    s.local = a.has("local");
+    s.preview = a.has("preview");
+    s.askPasswords = !a.has("no-passwords");
+    s.documentFolder = a.value("doc-folder").trimmed();
+    if (s.local) {
+        a.refuseUnless(false, {"port", "user", "database", "host-name"}, "applies to --server only");
+        s.dataDir = absoluteDir(a.required("local"));
+    } else {
+        const QString server = a.required("server");
+        // An address goes where the program looks first; a name also locates the document server.
+        if (isIpAddress(server))
+            s.serverAddress = server;
+        else
+            s.serverHost = server;
+        if (a.has("host-name"))
+            s.serverHost = a.required("host-name");
+        s.port = QString::number(a.number("port", 1, 65535, 0));
+        if (!a.has("port"))
+            throw UsageError("--port is required");
+        s.user = a.required("user");
+        s.database = a.required("database");
+        requirePlainDatabaseName(s.database);
+        s.password =
+            readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+    }
+    SettingsDatabase settings(absoluteDir(a.positional(0)));
+    settings.write(s, a.has("force"));
+    out() << QString("Wrote %1 (%2, passwords %3)")
+                 .arg(settings.filePath(), describe(s), s.askPasswords ? "asked" : "not asked")
+          << Qt::endl;
+    return 0;
+}
+
+int createCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"force", false}}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    main.create(a.has("force"));
+    out() << "Created " << main.description() << Qt::endl;
+    return 0;
+}
+
+int importBanksCommand(const QStringList& args) {
+    importReference(args, true);
+    return 0;
+}
+
+int importCitiesCommand(const QStringList& args) {
+    importReference(args, false);
+    return 0;
+}
+
+int generateCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"cheques", true}, {"clients", true}, {"seed", true}}, {"DIR"});
+    GenerateRequest request;
+    request.cheques = a.number("cheques", 0, 100'000'000, 0);
+    request.clients = a.number("clients", 0, 10'000'000, 0);
+    request.seed = quint32(a.number("seed", 0, 0xFFFFFFFF, 1));
+    if (!a.has("cheques") && !a.has("clients"))
+        throw UsageError("give --cheques N and/or --clients M");
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    QElapsedTimer timer;
+    timer.start();
+    const GenerateSummary done = DataGenerator(main.open()).run(request);
+    QString clients = QString("%1 clients").arg(done.clients);
+    if (done.clients > 0)
+        clients += QString(" (codes %1 to %2)").arg(done.firstClientCode).arg(done.lastClientCode);
+    out() << QString("Added %1 and %2 cheques to %3 in %4 s")
+                 .arg(clients)
+                 .arg(done.cheques)
+                 .arg(main.description())
+                 .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
+          << Qt::endl;
+    return 0;
+}
+
+int userCommand(const QStringList& args) {
+    const CommandArguments a(
+        args, {{"code", true}, {"name", true}, {"login", true}, {"access", true}, {"force", false}}, {"DIR"});
+    UserAccount user;
+    user.code = int(a.number("code", 1, 2147483647, 0));
+    if (!a.has("code"))
+        throw UsageError("--code is required");
+    user.name = a.required("name");
+    user.login = a.required("login");
+    if (a.has("access"))
+        for (const QString& part : a.value("access").split(',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int code = part.trimmed().toInt(&ok);
+            if (!ok || code <= 0)
+                throw UsageError(
+                    QString("--access takes access codes separated by commas, not \"%1\"").arg(part));
+            user.accesses << code;
+        }
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    Database& db = main.open();
+    user.password = readSecret("TARVOLIN_USER_PASSWORD", QString("Password of %1: ").arg(user.login));
+    UserAccounts(db).add(user, a.has("force"));
+    out() << QString("User %1 (%2) added to %3").arg(user.code).arg(user.login.toUpper(), main.description())
+          << Qt::endl;
+    return 0;
+}
+
+int demoCommand(const QStringList& args) {
+    const CommandArguments a(
+        args, {{"passwords", false}, {"no-passwords", false}, {"data-dir", true}, {"force", false}}, {"DIR"});
+    if (a.has("passwords") && a.has("no-passwords"))
+        throw UsageError("give --passwords or --no-passwords, not both");
+    QString dataDir = a.has("data-dir") ? a.required("data-dir")
+                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
+    if (dataDir.isEmpty())
+        throw UsageError(
+            "give --data-dir PATH (or set TARVOLIN_DATA_DIR): the folder of bancos.csv and cidades.csv");
+    // Everything is read and checked before anything is written.
+    const CsvTable banks = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("bancos.csv")));
+    const CsvTable cities = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("cidades.csv")));
+
+    const QString dir = absoluteDir(a.positional(0));
+    const bool force = a.has("force");
+    WorkstationSettings s;
+    s.local = true;
+    s.dataDir = QDir(dir).absoluteFilePath("dados");
+    s.preview = true;
+    s.askPasswords = !a.has("no-passwords");
+    SettingsDatabase settings(dir);
+    if (settings.exists() && !force)
+        throw AdminError(settings.filePath() + " already exists (use --force to replace it)");
+    MainDatabase main(s, dir);
+    if (main.exists() && !force)
+        throw AdminError(main.description() + " already exists (use --force to replace it)");
+
+    settings.write(s, force);
+    main.create(force);
+    ReferenceImporter importer(main.open());
+    const qint64 bankCount = importer.importBanks(banks);
+    const qint64 cityCount = importer.importCities(cities);
+    const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
+
+    out()
+        << "Demo working directory " << dir << ":\n"
+        << "  dblocal.db                settings: " << describe(s) << ", passwords "
+        << (s.askPasswords ? "asked" : "not asked") << "\n"
+        << QString(
+               "  dados/banco.db            %1 banks, %2 cities, %3 clients, %4 cheques, a company record\n")
+               .arg(bankCount)
+               .arg(cityCount)
+               .arg(demo.clients)
+               .arg(demo.cheques)
+        << "  dados/dados/documentos/   documents of clients 1 and " << DemoData::alertClient << "\n"
+        << "Users (demo passwords, for trying the program only):\n";
+    for (const UserAccount& u : DemoData::users()) {
+        QStringList rights;
+        for (int access : u.accesses)
+            rights << QString::number(access);
+        out() << QString("  %1 / %2  code %3, %4\n")
+                     .arg(u.login.leftJustified(10), u.password)
+                     .arg(u.code)
+                     .arg(rights.isEmpty() ? "no access codes" : "access codes " + rights.join(", "));
+    }
+    out() << QString("Client %1 is blocked and client %2 shows an alert. Start the program in %3")
+                 .arg(DemoData::blockedClient)
+                 .arg(DemoData::alertClient)
+                 .arg(dir)
+          << Qt::endl;
+    return 0;
+}
+
+QString usageText() {
+    return QStringLiteral(
+        R"(Usage: tarvolin-admin COMMAND DIR [options]
+
+Creates and fills the databases that Tarvolin works on. DIR is a working directory: the
+program is started in it, and its settings database dblocal.db says where the main database is.
+
+Commands:
+  settings DIR --local DATADIR [--preview] [--no-passwords] [--force]
+  settings DIR --server HOST --port PORT --user USER --database NAME
+               [--host-name NAME] [--doc-folder FOLDER] [--preview] [--no-passwords] [--force]
+      Writes DIR/dblocal.db: the main database is DATADIR/banco.db, or the database NAME on a
+      PostgreSQL server (HOST is an address or a host name; --host-name names the machine of the
+      document server when HOST is an address). --no-passwords lets the program start without a
+      login. The server password is read from TARVOLIN_DB_PASSWORD or asked for.
+  create DIR [--force]
+      Creates the main database that DIR's settings name, with all its tables and indexes.
+  import-banks DIR FILE.csv      (columns codigo,banco,pagina)
+  import-cities DIR FILE.csv     (columns id,uf,cidade)
+      Replace the bank list or the city list with the rows of the file.
+  generate DIR [--cheques N] [--clients M] [--seed S]
+      Adds M random clients and N random cheques charged to the clients (for benchmarks).
+  user DIR --code C --name NAME --login LOGIN [--access 180,181] [--force]
+      Adds a user with access codes (180: enter the program, 181: delete cheques). The password
+      is read from TARVOLIN_USER_PASSWORD or asked for; login and password are kept upper-case.
+  demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
+      Makes DIR a ready working directory in local mode with demo data. The banks and cities
+      come from PATH/bancos.csv and PATH/cidades.csv (or from TARVOLIN_DATA_DIR).
+  help
+      Shows this text.
+
+Nothing that exists is overwritten unless --force is given. Passwords are never taken on the
+command line.
+Exit status: 0 done, 1 failed, 2 wrong usage.
+)");
+}
+
+} // namespace tv::admin

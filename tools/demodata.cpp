@@ -1,0 +1,163 @@
+#include "tools/demodata.h"
+
+#include "schema/tables.h"
+#include "tools/adminerror.h"
+#include "tools/bulkinserter.h"
+#include "tools/randompeople.h"
+#include "tools/registerrows.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tv::admin {
+
+namespace {
+
+constexpr quint32 demoSeed = 20240611;
+constexpr int clientCount = 20;
+constexpr int chequeCount = 40;
+constexpr int longNameClient = 9;
+constexpr int supplierClient = 12;
+constexpr qint64 departedClient = 999; // a code the other software has removed since
+
+const QString homeCityId = QStringLiteral("3170206"); // the shop's town
+
+QList<City> citiesWithHomeFirst(Database& db) {
+    QList<City> cities;
+    for (const QVariantList& row : db.select("SELECT id, uf, cidade FROM cidades ORDER BY id"))
+        cities.append({row.at(0).toString(), row.at(1).toString(), row.at(2).toString()});
+    for (qsizetype i = 0; i < cities.size(); ++i)
+        if (cities.at(i).id == homeCityId)
+            cities.swapItemsAt(0, i);
+    return cities;
+}
+
+QList<Bank> banksOf(Database& db) {
+    QList<Bank> banks;
+    for (const QVariantList& row : db.select("SELECT codigo, banco FROM banco ORDER BY codigo"))
+        banks.append({row.at(0).toInt(), row.at(1).toString()});
+    return banks;
+}
+
+} // namespace
+
+const QList<UserAccount>& DemoData::users() {
+    static const QList<UserAccount> list{{1, "SUPERVISOR", "SUPERVISOR", "123", {180, 181}},
+                                         {2, "OPERADOR DE CAIXA", "CAIXA", "123", {180}},
+                                         {3, "VISITANTE", "VISITA", "123", {}}};
+    return list;
+}
+
+DemoData::Summary DemoData::seed(const QString& dataDir) {
+    Summary summary;
+    db_.startTransaction();
+    try {
+        insertCompany();
+        summary.clients = insertClients();
+        summary.cheques = insertCheques();
+        db_.commit();
+    } catch (...) {
+        db_.rollback();
+        throw;
+    }
+    UserAccounts accounts(db_);
+    for (const UserAccount& user : users())
+        accounts.add(user, false);
+    writeDocuments(dataDir);
+    return summary;
+}
+
+void DemoData::insertCompany() {
+    db_.exec(
+        "UPDATE sistema SET fantasia = ?, razao = ?, cnpj = ?, ie = ?, endereco = ?, bairro = ?, cidade = ?, "
+        "uf = ?, cep = ?, telefone = ?, email = ?, movimento = ?",
+        {"FERRAGENS SAO JORGE", "FERRAGENS SAO JORGE COMERCIO DE MATERIAIS LTDA", "11.222.333/0001-81",
+         "7012345670089", "AVENIDA JOAO NAVES DE AVILA, 1200", "SANTA MONICA", "UBERLANDIA", "MG",
+         "38408-100", "(34) 3212-4455", "contato@ferragenssaojorge.com.br", 0});
+}
+
+int DemoData::insertClients() {
+    RandomPeople people(demoSeed);
+    ClientRowMaker maker(people, citiesWithHomeFirst(db_), today_);
+    BulkInserter inserter(db_, schema::table("cliente"), ClientRow::columns());
+    for (int code = 1; code <= clientCount; ++code) {
+        ClientRow c = maker.make(code);
+        c.bloqueio = code == blockedClient;
+        c.alerta = code == alertClient;
+        c.obs.clear();
+        if (code == blockedClient)
+            c.obs = "BLOQUEADO: DOIS CHEQUES DEVOLVIDOS SEM ACERTO.";
+        if (code == alertClient)
+            c.obs =
+                "ATENCAO: CLIENTE COM CHEQUE DEVOLVIDO EM ABERTO.\r\nCONSULTAR O GERENTE ANTES DE ACEITAR.";
+        if (code == longNameClient)
+            c.nome = "JOSE CARLOS DE OLIVEIRA FERNANDES JUNIOR"; // the full 40 characters
+        if (code == supplierClient) {
+            c.fornecedor = true;
+            c.cliente = false;
+        }
+        inserter.add(c.values());
+    }
+    inserter.flush();
+    return int(inserter.rowsWritten());
+}
+
+int DemoData::insertCheques() {
+    RandomPeople people(demoSeed + 1);
+    ChequeRowMaker maker(people, citiesWithHomeFirst(db_), banksOf(db_), today_);
+    maker.setIssueDates(today_.addDays(-45), today_);
+    QList<qint64> codes;
+    for (int code = 1; code <= clientCount; ++code)
+        codes << code;
+    maker.setClientCodes(codes);
+    const auto clients = db_.select("SELECT codigo, nome, cnpj, ie, endereco, bairro, cidade FROM cliente "
+                                    "ORDER BY codigo");
+
+    BulkInserter inserter(db_, schema::table("cheque"), ChequeRow::columns());
+    for (int i = 0; i < chequeCount; ++i) {
+        ChequeRow r = maker.make(0);
+        if (i % 4 == 3)
+            r.codigo = QVariant(); // a cheque nobody of the register answers for
+        if (i == 33)
+            r.codigo = departedClient;
+        if (i == 5 || i == 17)
+            r.valor = QVariant();
+        if (i == 8 || i == 21 || i == 30)
+            r.bom = false;
+        if (i == 2 || i == 11) { // the client's own cheque
+            const QVariantList& c = clients.at(i % clients.size());
+            r.codigo = c.at(0);
+            r.nome = c.at(1).toString();
+            r.cnpj = c.at(2).toString();
+            r.ie = c.at(3).toString();
+            r.endereco = c.at(4).toString();
+            r.bairro = c.at(5).toString();
+            r.cidade = c.at(6).toString();
+        }
+        r.status = r.vencimento < today_.addDays(-3) ? "D" : "A";
+        // Entered before the movement counter was kept: no number, and the counter starts at 0.
+        QVariantList values = r.values();
+        values[ChequeRow::columns().indexOf("movimento")] = QVariant();
+        inserter.add(values);
+    }
+    inserter.flush();
+    return int(inserter.rowsWritten());
+}
+
+// The other software keeps a text document per client under "dados/documentos" of the data area.
+void DemoData::writeDocuments(const QString& dataDir) {
+    const QString folder = QDir(dataDir).absoluteFilePath("dados/documentos");
+    if (!QDir().mkpath(folder))
+        throw AdminError("cannot create " + folder);
+    const QList<QPair<int, QString>> documents{
+        {1, "Cliente desde 2015.\r\nPrefere pagar com cheque pré-datado para 30 dias.\r\n"},
+        {alertClient, "Cheque nº 000815 devolvido (motivo 11).\r\nAcerto combinado para o dia 10.\r\n"}};
+    for (const auto& [code, text] : documents) {
+        QFile file(QDir(folder).absoluteFilePath(QString("obscli_%1.txt").arg(code)));
+        // The byte-order mark tells the reader that the text is UTF-8.
+        if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF" + text.toUtf8()) < 0)
+            throw AdminError("cannot write " + file.fileName());
+    }
+}
+
+} // namespace tv::admin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/database.h"
+#include "tools/useraccounts.h"
+
+#include <QDate>
+#include <QList>
+
+namespace tv::admin {
+
+// A small, fixed data set to try the program with: a company, three users with different rights,
+// about twenty clients (one blocked, one with an alert) and forty cheques around today, with the
+// odd cases the program must show well (no value, returned, no client, a client that is gone).
+class DemoData {
+public:
+    DemoData(Database& db, QDate today) : db_(db), today_(today) {}
+
+    struct Summary {
+        int clients = 0;
+        int cheques = 0;
+    };
+    // Fills a freshly created main database; `dataDir` receives the client documents.
+    Summary seed(const QString& dataDir);
+
+    static const QList<UserAccount>& users();
+    static constexpr int blockedClient = 4;
+    static constexpr int alertClient = 6;
+
+private:
+    void insertCompany();
+    int insertClients();
+    int insertCheques();
+    void writeDocuments(const QString& dataDir);
+
+    Database& db_;
+    QDate today_;
+};
+
+} // namespace tv::admin
