@@ -2,6 +2,8 @@
 #include "platform/gridmodel.h"
 #include "platform/query.h"
 #include "platform/table.h"
+#include "schema/ddl.h"
+#include "schema/tables.h"
 #include "tests/platform/backends.h"
 #include "util/ufuncoes.h"
 
@@ -464,6 +466,69 @@ private slots:
         QVERIFY(t->isOpen());
         QVERIFY(!t->filtered());
         QCOMPARE(t->recordCount(), int(kRows.size()));
+    }
+
+    void mainTablesOpenOnEveryIndexName_data() { addBackends(); }
+    void mainTablesOpenOnEveryIndexName() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        for (const schema::TableDef& def : schema::mainTables())
+            for (const QString& sql : schema::createStatements(def, b.db->dialect()))
+                b.db->exec(sql);
+        for (const schema::TableDef& def : schema::mainTables()) {
+            Table t(*b.db, def.name);
+            for (const schema::FieldDef& f : def.fields)
+                t.addField(f.name, f.type, f.size);
+            t.open();
+            for (const schema::IndexDef& index : def.indexes)
+                t.setIndexName(index.name);
+            QCOMPARE(t.recordCount(), 0);
+        }
+        // Every stored type goes in and comes back unchanged.
+        Table cheque(*b.db, "cheque");
+        for (const schema::FieldDef& f : schema::table("cheque").fields)
+            cheque.addField(f.name, f.type, f.size);
+        cheque.setIndexName("vencimento");
+        cheque.open();
+        const QByteArray picture("\x89PNG\0bytes", 10);
+        cheque.append();
+        cheque.field("nome").setValue("JOSÉ D'ÁVILA");
+        cheque.field("valor").setValue(1234.56);
+        cheque.field("vencimento").setValue(QDate(2026, 12, 31));
+        cheque.field("bom").setValue(false);
+        cheque.field("foto1").setValue(picture);
+        cheque.field("status").setValue("A");
+        cheque.post();
+        cheque.close();
+        cheque.open();
+        QCOMPARE(cheque.recordCount(), 1);
+        QCOMPARE(cheque.field("nome").asString(), QString("JOSÉ D'ÁVILA"));
+        QCOMPARE(cheque.field("valor").asFloat(), 1234.56);
+        QCOMPARE(cheque.field("vencimento").asDate(), QDate(2026, 12, 31));
+        QCOMPARE(cheque.field("bom").text(), QString("False"));
+        QCOMPARE(cheque.field("foto1").asBytes(), picture);
+        QVERIFY(cheque.field("data").isNull());
+        QVERIFY_THROWS_EXCEPTION(DbError, cheque.setIndexName("inexistente"));
+    }
+
+    void suspendedControlsSendOneReset() {
+        Backend b("sqlite");
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->open();
+        QSignalSpy resets(t.get(), &Table::reset);
+        QSignalSpy moves(t.get(), &Table::currentChanged);
+        t->disableControls();
+        for (t->first(); !t->eof(); t->next()) {
+        }
+        t->setFilter("codigo=1");
+        t->setFiltered(true);
+        t->first();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(moves.count(), 0);
+        t->enableControls();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(moves.count(), 1);
     }
 
     void missingDatabaseIsNeverCreated() {
