@@ -8,6 +8,8 @@ set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?cluster directory}
 port=${TARVOLIN_PGPORT:-55432}
+# Another cluster (a developer's own) may hold the port: take the next free one.
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 bin=/usr/lib/postgresql/15/bin
 
 as_owner() {
@@ -16,6 +18,7 @@ as_owner() {
 
 case "$cmd" in
 start)
+  while port_busy "$port"; do port=$((port + 1)); done
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
   password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
