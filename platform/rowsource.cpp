@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <map>
 #include <sqlite3.h>
 
 namespace tv {
@@ -15,6 +16,8 @@ namespace {
 
 // Rows are read in blocks of this many keys, one statement per block.
 constexpr int kBlock = 64;
+// Prepared statements kept per table cursor.
+constexpr size_t kStatementCacheSize = 32;
 
 QString keyListSql(const QString& table, const QString& keyColumn, const QStringList& columns, int count) {
     QString placeholders;
@@ -161,16 +164,22 @@ public:
     }
 
     QList<QVariantList> select(const QString& sql, const QVariantList& params) override {
-        SqliteStatement st(handle(), sql);
+        SqliteStatement& st = cachedStatement(sql);
         st.bindAll(params);
         QList<QVariantList> result;
         const int n = sqlite3_column_count(st.get());
-        while (st.step()) {
-            QVariantList row;
-            for (int c = 0; c < n; ++c)
-                row.append(st.column(c));
-            result.append(std::move(row));
+        try {
+            while (st.step()) {
+                QVariantList row;
+                for (int c = 0; c < n; ++c)
+                    row.append(st.column(c));
+                result.append(std::move(row));
+            }
+        } catch (...) {
+            st.reset();
+            throw;
         }
+        st.reset(); // ends the statement, so its read or write is complete
         return result;
     }
 
@@ -182,9 +191,23 @@ private:
         if (h != cachedFor_) { // reopened: statements of the old handle are gone with it
             single_.reset();
             block_.reset();
+            statements_.clear();
             cachedFor_ = h;
         }
         return h;
+    }
+
+    // Searches, look-ups and writes repeat a few statement texts; preparing each once keeps a
+    // keystroke's search as cheap as the query itself.
+    SqliteStatement& cachedStatement(const QString& sql) {
+        sqlite3* h = handle();
+        auto it = statements_.find(sql);
+        if (it == statements_.end()) {
+            if (statements_.size() >= kStatementCacheSize)
+                statements_.clear();
+            it = statements_.emplace(sql, std::make_unique<SqliteStatement>(h, sql)).first;
+        }
+        return *it->second;
     }
 
     SqliteStatement& statementFor(int count) {
@@ -200,6 +223,7 @@ private:
     QStringList columns_;
     sqlite3* cachedFor_ = nullptr;
     std::unique_ptr<SqliteStatement> single_, block_;
+    std::map<QString, std::unique_ptr<SqliteStatement>> statements_;
 };
 
 class QtRowSource final : public RowSource {

@@ -395,8 +395,10 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
     } else if (partial && isTextType(f.type())) {
         // The range lets the index do the work; substr keeps the exact prefix rule.
         const QString text = v.toString();
-        cond = QString("%1 >= ? AND substr(%1, 1, ?) = ?").arg(column);
-        params << text << qint64(text.toUcs4().size()) << text;
+        // Every text that begins with the prefix sorts between it and the prefix followed by the
+        // highest code point, so the index reads only the matching range.
+        cond = QString("%1 >= ? AND %1 < ? AND substr(%1, 1, ?) = ?").arg(column);
+        params << text << text + QString::fromUcs4(U"\U0010FFFF", 1) << qint64(text.toUcs4().size()) << text;
     } else {
         cond = column + " = ?";
         params << db_.toStorage(v, f.type());
@@ -467,12 +469,16 @@ void Table::fetch(const std::vector<qint64>& keys) {
 }
 
 const Table::Row& Table::rowFor(qint64 key, int position) {
+    const int previous = lastRead_;
+    lastRead_ = position;
     if (const Row* row = cachedRow(key))
         return *row;
+    lastRead_ = previous;
     std::vector<qint64> wanted;
     const int n = int(keys_.size());
-    const bool forward = position > 0 && cachedRow(keys_[size_t(position - 1)]);
-    const bool backward = !forward && position + 1 < n && cachedRow(keys_[size_t(position + 1)]);
+    // Read ahead only while walking: a jump reads just the row it lands on.
+    const bool forward = position > 0 && lastRead_ == position - 1;
+    const bool backward = !forward && position + 1 < n && lastRead_ == position + 1;
     if (forward || backward) { // walking: read ahead in the direction of travel
         const int from = forward ? position : std::max(0, position - kReadAhead + 1);
         const int to = forward ? std::min(n, position + kReadAhead) : position + 1;
@@ -482,6 +488,7 @@ const Table::Row& Table::rowFor(qint64 key, int position) {
     } else {
         wanted.push_back(key);
     }
+    lastRead_ = position;
     fetch(wanted);
     if (!cachedRow(key)) // the cache started again in the middle of a read
         fetch({key});
@@ -636,23 +643,25 @@ bool Table::meetsFilter(qint64 key) {
                 .isEmpty();
 }
 
-int Table::insertionPoint(qint64 key, const Row& row) {
-    QStringList cols = plan_.orderColumns;
-    const auto tupleOf = [&](const Row& r) {
-        QVariantList t;
-        for (const QString& c : cols)
-            t << (c == keyColumn_ ? QVariant() : r.order[storedColumns_.indexOf(c)]);
-        return t;
-    };
-    for (const QString& c : cols)
-        if (c != keyColumn_ && !storedColumns_.contains(c))
-            return int(keys_.size()); // ordered by a column this cursor does not read: append
-    const QVariantList target = tupleOf(row);
+QVariantList Table::orderValuesOf(qint64 key) {
+    QStringList cols;
+    for (const QString& c : plan_.orderColumns)
+        cols << (c == keyColumn_ ? QString("NULL") : c);
+    const auto rows = source_->select(
+        "SELECT " + cols.join(", ") + " FROM " + tableName_ + " WHERE " + keyColumn_ + " = ?", {key});
+    return rows.isEmpty() ? QVariantList(plan_.orderColumns.size()) : rows.first();
+}
+
+// Binary search over the keys in the cursor's order, reading only the ordering columns of
+// the rows it probes.
+int Table::insertionPoint(qint64 key) {
+    const QStringList& cols = plan_.orderColumns;
+    const QVariantList target = orderValuesOf(key);
     int lo = 0, hi = int(keys_.size());
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const qint64 midKey = keys_[size_t(mid)];
-        const QVariantList probe = tupleOf(rowFor(midKey, mid));
+        const QVariantList probe = orderValuesOf(midKey);
         int c = 0;
         for (int i = 0; i < cols.size() && c == 0; ++i)
             c = cols[i] == keyColumn_ ? (midKey < key ? -1 : (midKey > key ? 1 : 0))
@@ -674,11 +683,8 @@ void Table::placeAfterWrite(qint64 key, int oldPosition) {
             emit rowRemoved(oldPosition);
     }
     if (meetsFilter(key)) {
-        fetch({key});
-        const Row row = *cachedRow(key);
-        const int at = insertionPoint(key, row);
+        const int at = insertionPoint(key);
         keys_.insert(keys_.begin() + at, key);
-        cache_.insert(key, row);
         pos_ = at;
         if (!controlsDisabled())
             emit rowInserted(at);

@@ -141,7 +141,8 @@ private:
     const Row* cachedRow(qint64 key) const;
     void fetch(const std::vector<qint64>& keys);
     int positionOf(qint64 key) const;
-    int insertionPoint(qint64 key, const Row& row);
+    int insertionPoint(qint64 key);
+    QVariantList orderValuesOf(qint64 key);
     bool meetsFilter(qint64 key);
     void placeAfterWrite(qint64 key, int oldPosition);
     void requireBrowse(const char* what) const;
@@ -169,6 +170,7 @@ private:
     Plan plan_;
     std::vector<qint64> keys_;
     int pos_ = -1;
+    int lastRead_ = -2; // the position whose row was read last (read-ahead follows a walk)
     bool eof_ = true;
     bool bof_ = true;
     QHash<qint64, Row> cache_;

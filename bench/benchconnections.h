@@ -1,0 +1,27 @@
+#pragma once
+
+#include "bench/rawsqlite.h"
+#include "platform/database.h"
+#include "platform/session.h"
+
+namespace tv::bench {
+
+// The two connections of a run to one data set: the platform's database and the baseline's raw
+// SQLite connection, with the same journal and synchronous settings.
+class BenchConnections {
+public:
+    explicit BenchConnections(const QString& dataDir);
+
+    Database& db() { return db_; }
+    RawConnection& raw() { return raw_; }
+
+private:
+    static QString mainFile(const QString& dataDir);
+    void copySettingsToBaseline();
+
+    Session session_;
+    Database db_;
+    RawConnection raw_;
+};
+
+} // namespace tv::bench

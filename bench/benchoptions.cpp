@@ -1,0 +1,77 @@
+#include "bench/benchoptions.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdlib>
+
+namespace tv::bench {
+
+namespace {
+
+[[noreturn]] void usageError(QCommandLineParser& parser, const QString& message) {
+    QTextStream(stderr) << message << "\n\n" << parser.helpText();
+    std::exit(2);
+}
+
+int positive(QCommandLineParser& parser, const QString& name) {
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value <= 0)
+        usageError(parser, QString("--%1 needs a positive whole number").arg(name));
+    return value;
+}
+
+} // namespace
+
+BenchOptions parseOptions(const QStringList& arguments) {
+    BenchOptions options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Times the data-access platform against the same work done through SQLite's C interface, in the same "
+        "run, and prints a Markdown table of the medians and their ratios.");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"data", "Directory of the cached generated databases.", "dir", options.dataRoot},
+        {"sizes", "Data sets to measure: numbers of cheques (and of clients), comma-separated.", "list",
+         "100000,1000000"},
+        {"runs", "Runs of each timed figure.", "n", QString::number(options.runs)},
+        {"appends", "Cheques appended by each side.", "n", QString::number(options.appends)},
+        {"jumps", "Random record positions read in each run.", "n", QString::number(options.jumps)},
+        {"prefixes", "Client name prefixes located in each run.", "n", QString::number(options.prefixes)},
+    });
+    QCommandLineOption memoryChild("memory-child", "Internal: report the peak memory of an open cheque list.",
+                                   "dir");
+    memoryChild.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(memoryChild);
+    if (!parser.parse(arguments))
+        usageError(parser, parser.errorText());
+    if (parser.isSet("help")) {
+        QTextStream(stdout) << parser.helpText();
+        std::exit(0);
+    }
+    options.dataRoot = parser.value("data");
+    options.sizes.clear();
+    for (const QString& part : parser.value("sizes").split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 size = part.trimmed().toLongLong(&ok);
+        if (!ok || size <= 0)
+            usageError(parser, "--sizes needs positive whole numbers separated by commas");
+        options.sizes << size;
+    }
+    options.runs = positive(parser, "runs");
+    options.appends = positive(parser, "appends");
+    options.jumps = positive(parser, "jumps");
+    options.prefixes = positive(parser, "prefixes");
+    options.memoryChildDir = parser.value(memoryChild);
+    return options;
+}
+
+QString sizeLabel(qint64 count) {
+    if (count >= 1000000 && count % 1000000 == 0)
+        return QString("%1M").arg(count / 1000000);
+    if (count >= 1000 && count % 1000 == 0)
+        return QString("%1k").arg(count / 1000);
+    return QString::number(count);
+}
+
+} // namespace tv::bench

@@ -1,0 +1,75 @@
+// Times the data-access platform against the same work done through SQLite's own C interface in
+// the same run, and prints the medians, their ratios and the targets as a Markdown table.
+
+#include "bench/appendbench.h"
+#include "bench/benchconnections.h"
+#include "bench/benchoptions.h"
+#include "bench/chequelist.h"
+#include "bench/chequelistbench.h"
+#include "bench/clientsearchbench.h"
+#include "bench/datasets.h"
+#include "bench/memorybench.h"
+#include "bench/report.h"
+#include "platform/dberror.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <sqlite3.h>
+
+using namespace tv::bench;
+
+namespace {
+
+QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, const QString& emptyDataDir,
+                              const BenchOptions& options) {
+    QTextStream(stderr) << "Data set " << label << " (" << dataDir << ")\n";
+    QList<ReportRow> rows;
+    {
+        BenchConnections connections(dataDir);
+        tv::Table cheques(connections.db(), "cheque");
+        setUpChequeList(cheques);
+        for (const Comparison& c : ChequeListBench(connections, cheques, options).run())
+            rows << reportRow(label, c);
+        for (const Comparison& c : ClientSearchBench(connections, options).run())
+            rows << reportRow(label, c);
+        // Last: it changes the data set, and puts it back afterwards.
+        rows << reportRow(label, AppendBench(connections, cheques, options).run());
+    }
+    rows << measureListMemory(label, emptyDataDir, dataDir);
+    return rows;
+}
+
+QString header(const BenchOptions& options) {
+    return QString(
+               "Tarvolin data-access platform against SQLite %1's C interface on the same data, in the same "
+               "run. Times are medians of %2 runs (%3 for the append); the ratio is ours / SQLite's. "
+               "Data: N cheques and N clients. The memory row gives the peak resident memory of a process "
+               "holding the list open, of one holding an empty list, and the difference.\n\n")
+        .arg(sqlite3_libversion())
+        .arg(options.runs)
+        .arg(options.appends);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const BenchOptions options = parseOptions(app.arguments());
+    try {
+        if (!options.memoryChildDir.isEmpty())
+            return runMemoryChild(options.memoryChildDir);
+        const QString emptyDataDir = ensureDataset(options.dataRoot, 0, 0);
+        QList<ReportRow> rows;
+        for (qint64 size : options.sizes)
+            rows << benchDataSet(sizeLabel(size), ensureDataset(options.dataRoot, size, size), emptyDataDir,
+                                 options);
+        QTextStream(stdout) << header(options) << markdownTable(rows);
+    } catch (const tv::DbError& e) {
+        QTextStream(stderr) << "tarvolin-bench: " << e.text() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "tarvolin-bench: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

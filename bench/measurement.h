@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace tv::bench {
+
+// Measures the part of a run that matters; the rest of the run (setting up, checking) is not timed.
+class Stopwatch {
+public:
+    void start() { begin_ = Clock::now(); }
+    // Milliseconds since start().
+    double stop() const { return std::chrono::duration<double, std::milli>(Clock::now() - begin_).count(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point begin_;
+};
+
+// One run of one side of a comparison; it times its own work and returns the milliseconds.
+using TimedRun = std::function<double()>;
+
+// The figures of one piece of work done through the platform and through SQLite's C interface.
+struct Comparison {
+    QString measure;
+    double maxRatio = 0;          // the target: our median may be at most this many times the baseline's
+    std::vector<double> ours;     // milliseconds of each run
+    std::vector<double> baseline; // milliseconds of each run
+
+    double oursMedian() const;
+    double baselineMedian() const;
+    double ratio() const { return oursMedian() / baselineMedian(); }
+    bool met() const { return ratio() <= maxRatio; }
+};
+
+double median(std::vector<double> values);
+
+// Runs both sides once unrecorded (warming the caches of both), then `runs` times each, alternating
+// so that a change of the machine's load falls on both alike.
+Comparison compare(const QString& measure, double maxRatio, int runs, const TimedRun& ours,
+                   const TimedRun& baseline);
+
+// A failed check of the results: the two sides did not do the same work.
+class CheckFailed : public std::runtime_error {
+public:
+    explicit CheckFailed(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+template <typename T> void requireEqual(const T& ours, const T& baseline, const QString& what) {
+    if (!(ours == baseline))
+        throw CheckFailed(QString("%1: ours and the baseline differ").arg(what));
+}
+
+inline void require(bool condition, const QString& what) {
+    if (!condition)
+        throw CheckFailed(what);
+}
+
+} // namespace tv::bench
