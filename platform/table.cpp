@@ -276,6 +276,17 @@ void Table::setFiltered(bool on) {
     filtered_ = on;
 }
 
+void Table::setView(const QString& indexName, const QString& filterText, bool filtered) {
+    if (isOpen()) {
+        requireBrowse("filtrar");
+        const Plan plan = makePlan(indexName, filterText, filtered);
+        readKeys(plan, 0, true);
+    }
+    indexName_ = indexName;
+    filterText_ = filterText;
+    filtered_ = filtered;
+}
+
 void Table::refresh() {
     requireBrowse("atualizar");
     readKeys(plan_, currentKey(), false);

@@ -58,6 +58,9 @@ public:
     const QString& filter() const { return filterText_; }
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
+    // Sets index, filter text and filtering in one step (one read of the keys) and goes to the
+    // first record; on an error nothing changes.
+    void setView(const QString& indexName, const QString& filterText, bool filtered);
     // Compiles a filter text against this table's fields (for statements that reuse it).
     CompiledFilter compile(const QString& filterText) const;
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+namespace Ui {
+class Tfrmalerta;
+}
+
+// The system's message box: an information box ("1 - Ok") when `qual` is 0, a confirmation box
+// ("1 - Ok" and "2 - Cancelar") otherwise. No control takes the focus, so the box itself gets every
+// key: ENTER or "1" answer Ok, ESC or "2" answer Cancel, in both modes; any other key does nothing.
+// `confirma` is True only when the box closed through "1 - Ok".
+class Tfrmalerta : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmalerta(QWidget* parent = nullptr);
+    ~Tfrmalerta() override;
+
+    bool confirma = false;
+    int qual = 0;
+
+    QFrame* Shape1;
+    QFrame* Shape2;
+    QLabel* lbalerta;
+    QToolButton* btok;
+    QToolButton* btcancela;
+
+    void FormActivate();
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(QChar& key);
+    void btokClick();
+    void btcancelaClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::Tfrmalerta> ui;
+};
+
+// Shows `texto` in a new box of mode `qual`, modally, centred over `parent` (the active window
+// when none is given), and returns its answer. The box is deleted once control is back in the
+// event loop.
+bool mostraalerta(const QString& texto, int qual, QWidget* parent = nullptr);

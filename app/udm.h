@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/database.h"
+#include "platform/query.h"
+#include "platform/session.h"
+#include "platform/table.h"
+
+#include <QObject>
+#include <memory>
+
+namespace tv {
+class DataSource;
+}
+
+// The data module: every table, query and connection of the program, shared by all windows.
+// Nothing is opened when it is built; DataModuleCreate opens the settings and the main database.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject* parent = nullptr);
+    ~Tdm() override;
+
+    // Opens the local settings database of the working directory and, as its table `path` says,
+    // the main database in a directory or on a server. Stops at the first failure with the
+    // error's own text (DbError or ConversionError); whatever opened before stays open.
+    void DataModuleCreate();
+
+    // True while the client search window is in use.
+    bool pesquisa_cli = false;
+
+    tv::Session sessao{"sessao"};
+    tv::Session slocal{"slocal"};
+    tv::Database dbdados{sessao, "banco"};
+    tv::Database dblocal{slocal, "dblocal"};
+
+    std::unique_ptr<tv::Table> tblpath;
+    std::unique_ptr<tv::Table> tblconfigsenhas;
+    std::unique_ptr<tv::Table> tblcheque;
+    std::unique_ptr<tv::Table> tblcli;
+    std::unique_ptr<tv::Table> tblbancos;
+    std::unique_ptr<tv::Table> tblcidades;
+
+    tv::Query qrpath{dblocal};
+    tv::Query qrsistema{dbdados};
+    tv::Query qru{dbdados};
+    tv::Query qrsoma{dbdados};
+
+    // Data sources: each tells its listeners when the current record or its data changes.
+    std::unique_ptr<tv::DataSource> dtscheque;
+    std::unique_ptr<tv::DataSource> dtscli;
+    std::unique_ptr<tv::DataSource> dtsbancos;
+    std::unique_ptr<tv::DataSource> dtscidades;
+    std::unique_ptr<tv::DataSource> dtspath;
+
+    // The working directory, fixed when the module is built.
+    QString workingDir() const { return workingDir_; }
+
+private:
+    QString workingDir_;
+};
+
+// The single instance.
+extern Tdm* dm;

@@ -1,0 +1,476 @@
+#include "cheques/uprinc.h"
+
+#include "access/ualerta.h"
+#include "access/usenha.h"
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "clients/uavisocli.h"
+#include "platform/gridmodel.h"
+#include "platform/widgets/formconventions.h"
+#include "platform/widgets/keyrouter.h"
+#include "ui_uprinc.h"
+#include "util/ufuncoes.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+
+Tfrmprinc* frmprinc = nullptr;
+
+namespace {
+
+constexpr int kAcessoEntrar = 180;
+
+const char* const kDataInicial = "01/01/1800";
+const char* const kDataFinal = "31/12/2099";
+
+// 'yyyy-mm-dd' between quotes, as filters write dates; a text that is not a date raises the
+// conversion error before anything is changed.
+QString dataFiltro(const QLineEdit* edit) {
+    return "'" + textodata(tv::maskText(edit)).toString("yyyy-MM-dd") + "'";
+}
+
+// A LIKE pattern that contains the typed text, every quote doubled.
+QString contem(const QString& text) {
+    QString t = text;
+    return "'%" + t.replace("'", "''") + "%'";
+}
+
+bool numeroInteiro(const QString& text) {
+    static const QRegularExpression re("^-?[0-9]{1,18}$");
+    return re.match(text.trimmed()).hasMatch();
+}
+
+bool clienteCorrente() {
+    return dm->tblcli->isOpen() && dm->tblcli->recNo() > 0 && !dm->tblcli->field("codigo").isNull();
+}
+
+} // namespace
+
+Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tfrmprinc>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    FormCreate();
+}
+
+Tfrmprinc::~Tfrmprinc() {
+    if (frmprinc == this)
+        frmprinc = nullptr;
+}
+
+QList<QLineEdit*> Tfrmprinc::filterEdits() const {
+    return {ui_->edtdti,  ui_->edtdtf, ui_->edtdtiv,      ui_->edtdtfv,  ui_->edttitular,
+            ui_->edtcnpj, ui_->edtie,  ui_->edtdocumento, ui_->edtbanco, ui_->edtcodigo};
+}
+
+void Tfrmprinc::FormCreate() {
+    entrou = false;
+    ui_->lb_rdgroup->hide();
+
+    ui_->rgc->setItems({"F6 - Vencimento", "F7 - Data", "F8 - Nome", "F9 - Nº Cheque"});
+    ui_->rgc->setItemIndex(0);
+    ui_->RadioGroup1->setColumns(2);
+    ui_->RadioGroup1->setItems({"Depositados", "Abertos", "Tudo"});
+    ui_->RadioGroup1->setItemIndex(-1);
+    connect(ui_->rgc, &tv::RadioGroup::clicked, this, [this] { executa([this] { rgcClick(); }); });
+    connect(ui_->RadioGroup1, &tv::RadioGroup::clicked, this, [this](int i) { RadioGroup1Click(i); });
+    connect(ui_->btok, &QPushButton::clicked, this, [this] { executa([this] { btokClick(); }); });
+    connect(ui_->btbuscacli, &QToolButton::clicked, this, [this] { executa([this] { btbuscacliClick(); }); });
+
+    for (QLineEdit* e : {ui_->edtdti, ui_->edtdtiv})
+        tv::makeDateEdit(e), e->setText(kDataInicial);
+    for (QLineEdit* e : {ui_->edtdtf, ui_->edtdtfv})
+        tv::makeDateEdit(e), e->setText(kDataFinal);
+    for (QLineEdit* e :
+         {ui_->edttitular, ui_->edtcnpj, ui_->edtie, ui_->edtdocumento, ui_->edtbanco, ui_->edtcodigo})
+        tv::forceCase(e, tv::LetterCase::Upper);
+    ui_->edtdocumento->setMaxLength(13);
+    ui_->edtcodigo->setMaxLength(20);
+
+    for (QLineEdit* e : filterEdits()) {
+        tv::setFocusColor(e, false);
+        e->installEventFilter(this);
+        if (e == ui_->edtcodigo)
+            continue;
+        tv::KeyRouter::onKeyDown(e, [this, e](int& key, Qt::KeyboardModifiers) { edtdtiKeyDown(e, key); });
+        tv::KeyRouter::onKeyPress(e, [this](QChar& ch) { edttitularKeyPress(ch); });
+    }
+    tv::KeyRouter::onKeyDown(ui_->edtcodigo,
+                             [this](int& key, Qt::KeyboardModifiers) { edtcodigoKeyDown(key); });
+    tv::KeyRouter::onKeyPress(ui_->edtcodigo, [this](QChar& ch) { executa([&] { edtcodigoKeyPress(ch); }); });
+
+    QTableView* grid = ui_->DBGridficha;
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->installEventFilter(this);
+    tv::setFocusColor(grid, false);
+    tv::KeyRouter::onKeyDown(
+        grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfichaKeyDown(key); }); });
+}
+
+bool Tfrmprinc::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [this] { executa([this] { FormActivate(); }); });
+    return QWidget::event(e);
+}
+
+bool Tfrmprinc::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        const bool in = e->type() == QEvent::FocusIn;
+        if (watched == ui_->DBGridficha) {
+            in ? dbgridfichaEnter() : dbgridfichaExit();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            if (in)
+                edtdtiEnter(edit);
+            else
+                executa([&] { edtdtiExit(edit); });
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// The grid shows dm's cheque table; the data module exists only after this window, so the
+// binding is made on the first activation.
+void Tfrmprinc::ligagrade() {
+    if (grade_ || !dm)
+        return;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    grade_ = new tv::GridModel(*dm->tblcheque,
+                               {{"status", "Status"},
+                                {"data", "Data"},
+                                {"documento", "Documento"},
+                                {"valor", "Valor", right},
+                                {"vencimento", "Vencimento"},
+                                {"banco", "Banco"},
+                                {"nome", "Nome do Titular"},
+                                {"codigo", "Código do Cliente", right},
+                                {"nomecli", "Nome do Cliente"},
+                                {"cnpj", "CPF/CNPJ"},
+                                {"ie", "RG/IE"},
+                                {"endereco", "Endereço"},
+                                {"bairro", "Bairro"},
+                                {"cidade", "Cidade"},
+                                {"fone", "Telefone"},
+                                {"descricao", "Descrição"}},
+                               this);
+    QTableView* grid = ui_->DBGridficha;
+    grid->setModel(grade_);
+    const int widths[] = {48, 80, 90, 100, 80, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
+    for (int c = 0; c < grade_->columnCount(); ++c)
+        grid->setColumnWidth(c, widths[c]);
+    // The grid's cursor and the table's current record follow each other.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                tv::Table& t = *dm->tblcheque;
+                if (current.isValid() && t.isOpen() && t.state() == tv::Table::State::Browse &&
+                    current.row() != t.recNo() - 1)
+                    executa([&] { t.setRecNo(current.row() + 1); });
+            });
+    connect(grade_, &tv::GridModel::currentRowChanged, this, [this](int row) {
+        QTableView* g = ui_->DBGridficha;
+        if (row >= 0 && g->currentIndex().row() != row)
+            g->setCurrentIndex(grade_->index(row, std::max(0, g->currentIndex().column())));
+    });
+}
+
+void Tfrmprinc::FormActivate() {
+    if (dm)
+        dm->pesquisa_cli = false;
+    setWindowTitle("Tarvolin v." + versaoprograma());
+    if (entrou)
+        return;
+    loginInicial();
+}
+
+// The once-per-run part of the first activation: the login with access code 180, the company
+// record and the first filtering of the list.
+void Tfrmprinc::loginInicial() {
+    entrou = true;
+    ligagrade();
+    tv::Table& configs = *dm->tblconfigsenhas;
+    configs.open();
+    pedirsenha = true;
+    configs.setView("", "", false);
+    if (configs.locate("programa", "CHEQUES") && !textobool(configs.field("senha").text()))
+        pedirsenha = false;
+    if (pedesenha(kAcessoEntrar, pedirsenha)) {
+        quemfez = quementrou = quem;
+        nomequemfez = nomequementrou = nomequem;
+    } else {
+        tv::beep();
+        mensagem("Usuário não autorizado a realizar a operação !", 0);
+        close();
+    }
+    dm->qrsistema.close();
+    dm->qrsistema.open();
+    btokClick();
+}
+
+void Tfrmprinc::btokClick() {
+    ligagrade();
+    static const char* const indices[] = {"vencimento", "data", "nome", "documento"};
+    tv::Table& cheques = *dm->tblcheque;
+    const int ordem = ui_->rgc->itemIndex();
+    const QString indice = ordem >= 0 ? indices[ordem] : cheques.indexName();
+
+    // Everything is read and checked before the list changes, so a field in error leaves the
+    // list, its filter and its total as they were.
+    QString filtro = "data>=" + dataFiltro(ui_->edtdti) + " and data<=" + dataFiltro(ui_->edtdtf) +
+                     " and vencimento>=" + dataFiltro(ui_->edtdtiv) +
+                     " and vencimento<=" + dataFiltro(ui_->edtdtfv);
+    const QString codigo = ui_->edtcodigo->text();
+    if (!codigo.isEmpty()) {
+        if (!numeroInteiro(codigo)) {
+            tv::beep();
+            mensagem(
+                "O cliente do filtro deve ser o código: tecle ENTER no campo para localizar o cadastro !", 0);
+            ui_->edtcodigo->setFocus();
+            return;
+        }
+        filtro += " and codigo=" + codigo.trimmed();
+    }
+    const std::pair<QLineEdit*, const char*> textos[] = {{ui_->edttitular, " and nome like "},
+                                                         {ui_->edtcnpj, " and cnpj like "},
+                                                         {ui_->edtie, " and ie like "},
+                                                         {ui_->edtbanco, " and banco like "},
+                                                         {ui_->edtdocumento, " and documento like "}};
+    for (const auto& [edit, clausula] : textos)
+        if (!edit->text().isEmpty())
+            filtro += clausula + contem(edit->text());
+    if (ui_->RadioGroup1->itemIndex() >= 0)
+        filtro += " and status like '" + ui_->lb_rdgroup->text() + "'";
+
+    cheques.setView(indice, filtro, true);
+    if (!cheques.isOpen())
+        cheques.open();
+    // The same condition for the sum statement; the total itself adds the amounts as displayed.
+    const tv::CompiledFilter where = cheques.compile(filtro);
+    dm->qrsoma.setSql("select sum(valor) total from cheque where " + where.sql, where.params);
+    ui_->edttotal->setText(formatavalor(double(cheques.sumCents()) / 100.0));
+    ui_->DBGridficha->setFocus();
+}
+
+void Tfrmprinc::rgcClick() {
+    btokClick();
+}
+
+void Tfrmprinc::RadioGroup1Click(int index) {
+    if (index == 0)
+        ui_->lb_rdgroup->setText("D");
+    else if (index == 1)
+        ui_->lb_rdgroup->setText("A");
+    else if (index == 2)
+        ui_->RadioGroup1->setItemIndex(-1); // "Tudo": no status condition
+}
+
+void Tfrmprinc::edtcodigoKeyPress(QChar& key) {
+    if (key != QChar('\r'))
+        return;
+    key = QChar();
+    const QString texto = ui_->edtcodigo->text();
+    if (texto.isEmpty()) {
+        tv::focusNext(ui_->edtcodigo);
+        return;
+    }
+    bool achou;
+    if (texto == "0") {
+        if (abrebuscacli)
+            abrebuscacli();
+        achou = clienteCorrente();
+    } else {
+        achou = localizacliente(texto);
+    }
+    if (achou) {
+        mostraCliente();
+        ui_->btok->setFocus();
+    } else {
+        clienteNaoEncontrado();
+    }
+}
+
+void Tfrmprinc::mostraCliente() {
+    ui_->edtcodigo->setText(dm->tblcli->field("codigo").text());
+    ui_->edtnome->setText(dm->tblcli->field("nome").text());
+}
+
+void Tfrmprinc::clienteNaoEncontrado() {
+    tv::beep();
+    mensagem("O cadastro solicitado não foi encontrado !", 0);
+    ui_->edtcodigo->clear();
+    ui_->edtnome->clear();
+    ui_->edtcodigo->setFocus();
+}
+
+void Tfrmprinc::edtcodigoKeyDown(int& key) {
+    switch (key) {
+    case Qt::Key_Escape:
+        ui_->DBGridficha->setFocus();
+        key = 0;
+        break;
+    case Qt::Key_Up:
+        tv::focusPrevious(ui_->edtcodigo);
+        key = 0;
+        break;
+    case Qt::Key_Down:
+        tv::focusNext(ui_->edtcodigo);
+        key = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfrmprinc::btbuscacliClick() {
+    if (abrebuscacli)
+        abrebuscacli();
+    if (clienteCorrente())
+        mostraCliente();
+    else
+        ui_->edtcodigo->setFocus();
+}
+
+void Tfrmprinc::edtdtiEnter(QWidget* sender) {
+    tv::setFocusColor(sender, true);
+}
+
+void Tfrmprinc::edtdtiExit(QWidget* sender) {
+    tv::setFocusColor(sender, false);
+    if (!datavalida(tv::maskText(ui_->edtdti)))
+        ui_->edtdti->setText(kDataInicial);
+    if (!datavalida(tv::maskText(ui_->edtdtf)))
+        ui_->edtdtf->setText(kDataFinal);
+}
+
+void Tfrmprinc::edtdtiKeyDown(QWidget* sender, int& key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        tv::focusNext(sender); // the character is swallowed by the key-press handler
+        break;
+    case Qt::Key_Down:
+        tv::focusNext(sender);
+        key = 0;
+        break;
+    case Qt::Key_Up:
+        tv::focusPrevious(sender);
+        key = 0;
+        break;
+    case Qt::Key_Escape:
+        ui_->DBGridficha->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfrmprinc::edttitularKeyPress(QChar& key) {
+    if (key == QChar('\r') || key == QChar('\x1b') || key == QChar('"'))
+        key = QChar();
+}
+
+void Tfrmprinc::dbgridfichaKeyDown(int& key) {
+    switch (key) {
+    case Qt::Key_Escape:
+        ui_->edtdti->setFocus();
+        key = 0;
+        break;
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9: {
+        const int item = key - Qt::Key_F6;
+        key = 0;
+        if (ui_->rgc->itemIndex() != item)
+            ui_->rgc->setItemIndex(item); // a new order applies the filter again
+        break;
+    }
+    case Qt::Key_F10:
+        key = 0;
+        ui_->edtdti->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfrmprinc::dbgridfichaEnter() {
+    tv::setFocusColor(ui_->DBGridficha, true);
+}
+void Tfrmprinc::dbgridfichaExit() {
+    tv::setFocusColor(ui_->DBGridficha, false);
+}
+
+// ---- shared routines ----
+
+bool mensagem(const QString& texto, int qual) {
+    return mostraalerta(texto, qual, frmprinc);
+}
+
+bool pedesenha(int acesso, bool pedir) {
+    if (!pedir) {
+        frmprinc->quem = 1;
+        frmprinc->nomequem = "AUTOMATICO";
+        return true;
+    }
+    Tfrmsenha senha(frmprinc);
+    senha.acesso = acesso;
+    senha.exec();
+    frmprinc->quem = senha.quem;
+    frmprinc->nomequem = senha.nomequem;
+    return senha.autorizado;
+}
+
+bool autoriza(int acesso) {
+    tv::Query& qru = dm->qru;
+    qru.setSql("select funcion.codigo,funcion.nome,acessos.acesso from funcion,acessos "
+               "where acessos.codigo=funcion.codigo and acesso=? and funcion.codigo=?",
+               {acesso, frmprinc->quementrou});
+    qru.open();
+    bool result = !qru.eof() && !qru.value("codigo").isNull();
+    if (!result)
+        result = pedesenha(acesso, frmprinc->pedirsenha);
+    if (result)
+        frmprinc->quemfez = frmprinc->quem;
+    return result;
+}
+
+bool localizacliente(const QString& texto) {
+    tv::Table& cli = *dm->tblcli;
+    cli.close();
+    cli.setView(cli.indexName(), QString(), false);
+    cli.open();
+    cli.setIndexName("cnpj");
+    bool achou = cli.findKey({texto});
+    if (!achou) {
+        cli.setIndexName("ie");
+        achou = cli.findKey({texto});
+    }
+    if (!achou && !texto.isEmpty() && texto.size() <= 8 && sodigitos(texto)) {
+        cli.setIndexName("");
+        achou = cli.findKey({texto.toLongLong()});
+    }
+    if (!achou)
+        return false;
+    avisacliente();
+    if (textobool(cli.field("bloqueio").text())) {
+        mensagem("O cadastro está bloqueado para operacões comerciais !", 0);
+        return false;
+    }
+    return true;
+}
+
+void avisacliente() {
+    if (textobool(dm->tblcli->field("alerta").text())) {
+        Tfrmavisocli aviso(frmprinc);
+        aviso.exec();
+    }
+}

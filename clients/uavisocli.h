@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class Tfrmavisocli;
+}
+
+// The alert notice: shows the number, name and notes of dm->tblcli's current client when it is
+// shown. The caller makes it with the main window as parent, so that it opens centred there, runs
+// exec() and lets it go when that returns (it does not delete itself: it may live on the stack).
+class Tfrmavisocli : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmavisocli(QWidget* parent = nullptr);
+    ~Tfrmavisocli() override;
+
+    void FormShow();
+    // The notice has no focusable control, so the window itself takes the keys.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void btvoltaClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::Tfrmavisocli> ui;
+};

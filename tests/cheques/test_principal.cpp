@@ -1,0 +1,456 @@
+// The main window worked as a user works it: real widgets, real keys, a working directory made by
+// the admin tool on SQLite and on PostgreSQL.
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/uprinc.h"
+#include "platform/widgets/formconventions.h"
+#include "tests/common/testsupport.h"
+#include "ui_uprinc.h"
+#include "util/ufuncoes.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int runAdmin(const QStringList& args, const QString& password = QString()) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty())
+        env.insert("TARVOLIN_DB_PASSWORD", password);
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(tv::test::builtProgram("tarvolin-admin"), args);
+    p.waitForFinished(120000);
+    if (p.exitCode() != 0)
+        qWarning().noquote() << p.readAllStandardError();
+    return p.exitCode();
+}
+
+// What a modal window showed and the answer given to it.
+struct Seen {
+    QString title;
+    QString text;
+};
+
+// Answers the next `count` modal windows, one after the other as they open, with a key (after
+// typing `typing` and ENTER, then `second`), remembering each one's title and message. Boxes
+// opened from inside a handler run their own event loop, where the timer fires.
+void answerModals(QList<Seen>* seen, int count, int key, const QString& typing = QString(),
+                  const QString& second = QString()) {
+    seen->resize(count);
+    if (count == 0)
+        return;
+    auto* timer = new QTimer(qApp);
+    auto handled = std::make_shared<int>(0);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data() || *handled >= count)
+            return;
+        if (QApplication::activeWindow() != modal) { // keys go where a user's would: wait for it
+            modal->activateWindow();
+            return;
+        }
+        *last = modal;
+        Seen& s = (*seen)[(*handled)++];
+        if (*handled >= count) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        s.title = modal->windowTitle();
+        if (auto* label = modal->findChild<QLabel*>("lbalerta"))
+            s.text = label->text();
+        else if (auto* box = qobject_cast<QMessageBox*>(modal))
+            s.text = box->text();
+        // Keys go to the focused control of the modal window, or to the window itself.
+        const auto target = [modal] {
+            QWidget* f = modal->focusWidget();
+            return f ? f : modal;
+        };
+        if (!typing.isEmpty()) {
+            QTest::keyClicks(target(), typing);
+            QTest::keyClick(target(), Qt::Key_Return);
+        }
+        if (!second.isEmpty())
+            QTest::keyClicks(target(), second);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->accept();
+        else
+            QTest::keyClick(target(), Qt::Key(key));
+    });
+    timer->start();
+}
+
+// A working directory and the program's data module and main window on it.
+class Program {
+public:
+    Program(const QString& backend, bool passwords, bool activate = true) {
+        workDir_ = dir_.path() + "/trabalho";
+        if (backend == "sqlite") {
+            QStringList args{"demo", workDir_, "--data-dir", tv::test::sharedDataDir()};
+            args << (passwords ? "--passwords" : "--no-passwords");
+            if (runAdmin(args) != 0)
+                throw std::runtime_error("the demo could not be made");
+        } else {
+            const tv::test::PgServer pg = tv::test::pgServer();
+            pgName_ = "tvwin_" + QString::number(QCoreApplication::applicationPid()) + "_" +
+                      QString::number(++count_);
+            QStringList settings{
+                "settings", workDir_, "--server",   pg.host, "--port", QString::number(pg.port),
+                "--user",   pg.user,  "--database", pgName_};
+            if (!passwords)
+                settings << "--no-passwords";
+            if (runAdmin(settings, pg.password) != 0 || runAdmin({"create", workDir_}) != 0 ||
+                runAdmin({"generate", workDir_, "--cheques", "80", "--clients", "12", "--seed", "3"}) != 0)
+                throw std::runtime_error("the server database could not be made");
+        }
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(workDir_);
+        frmprinc = new Tfrmprinc;
+        dm = new Tdm;
+        dm->DataModuleCreate();
+        frmprinc->show();
+        if (!activate) // the test starts the first activation itself
+            return;
+        frmprinc->activateWindow();
+        if (!QTest::qWaitForWindowActive(frmprinc))
+            throw std::runtime_error("the main window did not become active");
+    }
+    ~Program() {
+        delete frmprinc;
+        delete dm;
+        QDir::setCurrent(previousDir_);
+        if (!pgName_.isEmpty())
+            tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
+    }
+    Ui::Tfrmprinc& ui() const { return *frmprinc->ui(); }
+    const QString& workDir() const { return workDir_; }
+
+private:
+    QTemporaryDir dir_;
+    QString workDir_, previousDir_, pgName_;
+    static inline int count_ = 0;
+};
+
+// The total that the list must show: every listed amount rounded to cents, then added.
+QString expectedTotal(tv::Table& t) {
+    qint64 cents = 0;
+    for (int r = 0; r < t.recordCount(); ++r)
+        cents += centavosabnt(t.valueAt(r, t.field("valor").index()).toDouble());
+    return formatavalor(double(cents) / 100.0);
+}
+
+const QString kDefaultFilter = "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
+                               "vencimento<='2099-12-31'";
+
+void addBackends() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+} // namespace
+
+class TestPrincipal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithEveryChequeInDueDateOrder_data() { addBackends(); }
+    void startsWithEveryChequeInDueDateOrder() {
+        QFETCH(QString, backend);
+        Program p(backend, false);
+        frmprinc->FormActivate();
+        QVERIFY(frmprinc->windowTitle().startsWith("Tarvolin v." + versaoprograma()));
+        QCOMPARE(frmprinc->quementrou, 1);
+        QCOMPARE(frmprinc->nomequem, QString("AUTOMATICO"));
+        tv::Table& t = *dm->tblcheque;
+        QCOMPARE(t.filter(), kDefaultFilter);
+        QCOMPARE(t.indexName(), QString("vencimento"));
+        QVERIFY(t.recordCount() > 10);
+        const int venc = t.field("vencimento").index();
+        for (int r = 1; r < t.recordCount(); ++r) {
+            const QDate a = t.valueAt(r - 1, venc).toDate(), b = t.valueAt(r, venc).toDate();
+            QVERIFY2(!a.isValid() || (b.isValid() && a <= b), "the list is not in due-date order");
+        }
+        QCOMPARE(p.ui().edttotal->text(), expectedTotal(t));
+        QCOMPARE(p.ui().DBGridficha->model()->rowCount(), t.recordCount());
+        QVERIFY(p.ui().DBGridficha->hasFocus() || QApplication::focusWidget() == nullptr);
+    }
+
+    void filterTextsAreBuiltFromTheFields_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("expected");
+        for (const char* b : {"sqlite", "postgres"}) {
+            QTest::addRow("%s apostrophe", b) << b << "edttitular"
+                                              << "d'avila" << -1 << " and nome like '%D''AVILA%'";
+            QTest::addRow("%s cnpj", b) << b << "edtcnpj"
+                                        << "123" << -1 << " and cnpj like '%123%'";
+            QTest::addRow("%s ie", b) << b << "edtie"
+                                      << "mg" << -1 << " and ie like '%MG%'";
+            QTest::addRow("%s banco", b) << b << "edtbanco"
+                                         << "brasil" << -1 << " and banco like '%BRASIL%'";
+            QTest::addRow("%s documento", b) << b << "edtdocumento"
+                                             << "0001" << -1 << " and documento like '%0001%'";
+            QTest::addRow("%s depositados", b) << b << ""
+                                               << "" << 0 << " and status like 'D'";
+            QTest::addRow("%s abertos", b) << b << ""
+                                           << "" << 1 << " and status like 'A'";
+            QTest::addRow("%s tudo", b) << b << ""
+                                        << "" << 2 << "";
+        }
+    }
+    void filterTextsAreBuiltFromTheFields() {
+        QFETCH(QString, backend);
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(int, status);
+        QFETCH(QString, expected);
+        Program p(backend, false);
+        frmprinc->FormActivate();
+        if (!edit.isEmpty()) {
+            auto* e = frmprinc->findChild<QLineEdit*>(edit);
+            e->setFocus();
+            QTest::keyClicks(e, typed);
+        }
+        if (status >= 0) {
+            p.ui().RadioGroup1->setItemIndex(1); // a choice "Tudo" must undo
+            p.ui().RadioGroup1->setItemIndex(status);
+        }
+        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
+        tv::Table& t = *dm->tblcheque;
+        QCOMPARE(t.filter(), kDefaultFilter + expected);
+        QCOMPARE(p.ui().edttotal->text(), expectedTotal(t));
+        for (int r = 0; r < t.recordCount() && status >= 0 && status < 2; ++r)
+            QCOMPARE(t.valueAt(r, t.field("status").index()).toString(), QString(status == 0 ? "D" : "A"));
+    }
+
+    void orderingKeysApplyTheFilterAgain_data() { addBackends(); }
+    void orderingKeysApplyTheFilterAgain() {
+        QFETCH(QString, backend);
+        Program p(backend, false);
+        frmprinc->FormActivate();
+        p.ui().edttitular->setText("A");
+        p.ui().DBGridficha->setFocus();
+        QTest::keyClick(p.ui().DBGridficha, Qt::Key_F9);
+        tv::Table& t = *dm->tblcheque;
+        QCOMPARE(t.indexName(), QString("documento"));
+        QCOMPARE(p.ui().rgc->itemIndex(), 3);
+        QCOMPARE(t.filter(), kDefaultFilter + " and nome like '%A%'"); // current fields, applied again
+        const int doc = t.field("documento").index();
+        for (int r = 1; r < t.recordCount(); ++r)
+            QVERIFY(t.valueAt(r - 1, doc).toString().toUtf8() <= t.valueAt(r, doc).toString().toUtf8());
+        QTest::keyClick(p.ui().DBGridficha, Qt::Key_F8);
+        QCOMPARE(t.indexName(), QString("nome"));
+        QTest::keyClick(p.ui().DBGridficha, Qt::Key_F7);
+        QCOMPARE(t.indexName(), QString("data"));
+        QTest::keyClick(p.ui().DBGridficha, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), p.ui().edtdti);
+    }
+
+    void emptyListTotalsZero() {
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        p.ui().edttitular->setText("NINGUEM TEM ESTE NOME");
+        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
+        QCOMPARE(dm->tblcheque->recordCount(), 0);
+        QCOMPARE(p.ui().edttotal->text(), QString("          0,00"));
+    }
+
+    void invalidDatesAreRepairedOrRefused() {
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        ui.edtdti->setFocus();
+        ui.edtdti->selectAll();
+        QTest::keyClicks(ui.edtdti, "31022024");
+        QTest::keyClick(ui.edtdti, Qt::Key_Return); // leaves the field
+        QCOMPARE(tv::maskText(ui.edtdti), QString("01/01/1800"));
+        ui.edtdtf->setText("3");
+        ui.edtie->setFocus();
+        ui.edttitular->setFocus();
+        QCOMPARE(tv::maskText(ui.edtdtf), QString("31/12/2099"));
+
+        // A due date is not repaired: applying reports it and changes nothing.
+        const QString before = dm->tblcheque->filter();
+        const QString total = ui.edttotal->text();
+        const int count = dm->tblcheque->recordCount();
+        ui.edtdtfv->setText("31/02/2024");
+        ui.edtcnpj->setText("999");
+        QList<Seen> seen;
+        answerModals(&seen, 1, Qt::Key_Return);
+        QTest::mouseClick(ui.btok, Qt::LeftButton);
+        QVERIFY2(seen[0].text.contains("31/02/2024"), qPrintable(seen[0].text));
+        QCOMPARE(dm->tblcheque->filter(), before);
+        QCOMPARE(dm->tblcheque->recordCount(), count);
+        QCOMPARE(ui.edttotal->text(), total);
+    }
+
+    void clientField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("code");
+        // Demo clients: 4 is blocked, 6 shows an alert.
+        QTest::newRow("found by code") << "2" << QStringList{} << "2";
+        QTest::newRow("not found") << "98765" << QStringList{"O cadastro solicitado não foi encontrado !"}
+                                   << "";
+        QTest::newRow("blocked") << "4"
+                                 << QStringList{"O cadastro está bloqueado para operacões comerciais !",
+                                                "O cadastro solicitado não foi encontrado !"}
+                                 << "";
+        QTest::newRow("alert") << "6" << QStringList{"Alerta"} << "6";
+        QTest::newRow("search abandoned")
+            << "0" << QStringList{"O cadastro solicitado não foi encontrado !"} << "";
+    }
+    void clientField() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, code);
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        ui.edtcodigo->setFocus();
+        QTest::keyClicks(ui.edtcodigo, typed);
+        QList<Seen> seen;
+        answerModals(&seen, int(messages.size()), Qt::Key_Escape);
+        QTest::keyClick(ui.edtcodigo, Qt::Key_Return);
+        for (int i = 0; i < messages.size(); ++i)
+            QCOMPARE(seen[i].text.isEmpty() ? seen[i].title : seen[i].text, messages[i]);
+        QCOMPARE(ui.edtcodigo->text(), code);
+        if (code.isEmpty()) {
+            QVERIFY(ui.edtnome->text().isEmpty());
+            QCOMPARE(frmprinc->focusWidget(), ui.edtcodigo);
+        } else {
+            QCOMPARE(ui.edtnome->text(), dm->tblcli->field("nome").text());
+            QCOMPARE(frmprinc->focusWidget(), ui.btok);
+            QTest::keyClick(ui.btok, Qt::Key_Space);
+            QCOMPARE(dm->tblcheque->filter(), kDefaultFilter + " and codigo=" + code);
+        }
+    }
+
+    void clientFieldThatIsNotACodeIsRefusedWhenApplying() {
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        const QString before = dm->tblcheque->filter();
+        const QString total = p.ui().edttotal->text();
+        p.ui().edtcodigo->setText("123.456.789-00");
+        QList<Seen> seen;
+        answerModals(&seen, 1, Qt::Key_Return);
+        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
+        QVERIFY(!seen[0].text.isEmpty());
+        QCOMPARE(dm->tblcheque->filter(), before);
+        QVERIFY(dm->tblcheque->isOpen());
+        QCOMPARE(p.ui().edttotal->text(), total);
+    }
+
+    void startupLogin_data() {
+        QTest::addColumn<QString>("configs"); // statement run on the settings before the start
+        QTest::addColumn<QString>("login");   // empty: no dialog expected; "ESC": the dialog is cancelled
+        QTest::addColumn<int>("quementrou");  // 0: refused
+        QTest::newRow("no CHEQUES row") << "DELETE FROM configs"
+                                        << "SUPERVISOR" << 1;
+        QTest::newRow("passwords asked") << ""
+                                         << "CAIXA" << 2;
+        QTest::newRow("null switch turns passwords off") << "UPDATE configs SET senha = NULL"
+                                                         << "" << 1;
+        QTest::newRow("a user without 180") << ""
+                                            << "VISITA" << 0;
+        QTest::newRow("cancelled") << ""
+                                   << "ESC" << 0;
+    }
+    void startupLogin() {
+        QFETCH(QString, configs);
+        QFETCH(QString, login);
+        QFETCH(int, quementrou);
+        Program p("sqlite", true, false);
+        if (!configs.isEmpty())
+            dm->dblocal.exec(configs);
+        // A refusal shows its message after the dialog: both are answered as they open.
+        const int boxes = quementrou == 0 ? 2 : 1;
+        QList<Seen> seen;
+        if (login == "ESC")
+            answerModals(&seen, boxes, Qt::Key_Escape);
+        else if (!login.isEmpty())
+            answerModals(&seen, boxes, Qt::Key_Return, login, "123");
+        frmprinc->FormActivate();
+        if (quementrou == 0) {
+            QCOMPARE(seen[1].text, QString("Usuário não autorizado a realizar a operação !"));
+            QVERIFY(!frmprinc->isVisible());
+            QCOMPARE(frmprinc->quem, 0);
+        } else {
+            QCOMPARE(frmprinc->quementrou, quementrou);
+            QCOMPARE(frmprinc->quemfez, quementrou);
+            QVERIFY(frmprinc->isVisible());
+            QVERIFY(dm->tblcheque->isOpen()); // and the list was filled
+        }
+        if (!login.isEmpty())
+            QCOMPARE(seen[0].title, QString("Segurança"));
+        else
+            QCOMPARE(frmprinc->nomequementrou, QString("AUTOMATICO"));
+    }
+
+    void authorisationAsksForASupervisor() {
+        Program p("sqlite", true, false);
+        QList<Seen> seen;
+        answerModals(&seen, 1, Qt::Key_Return, "caixa", "123");
+        frmprinc->FormActivate();
+        QCOMPARE(frmprinc->quementrou, 2);
+        QVERIFY(autoriza(180)); // the logged-in user holds it: no dialog
+        QCOMPARE(frmprinc->quemfez, 2);
+
+        answerModals(&seen, 1, Qt::Key_Return, "supervisor", "123");
+        QVERIFY(autoriza(181));
+        QCOMPARE(frmprinc->quem, 1);
+        QCOMPARE(frmprinc->quemfez, 1);
+        QCOMPARE(frmprinc->quementrou, 2);
+        QVERIFY(!frmprinc->nomequem.isEmpty());
+
+        answerModals(&seen, 1, Qt::Key_Escape); // the logged-in user is tested first again
+        QVERIFY(!autoriza(181));
+        QCOMPARE(frmprinc->quem, 0);
+        QCOMPARE(frmprinc->nomequem, QString());
+        QCOMPARE(frmprinc->quemfez, 1);
+    }
+
+    void enterWalksTheFilterFields() {
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        ui.edtdti->setFocus();
+        const QList<QWidget*> order{ui.edtdtf, ui.edtdtiv,      ui.edtdtfv,  ui.edttitular, ui.edtcnpj,
+                                    ui.edtie,  ui.edtdocumento, ui.edtbanco, ui.edtcodigo,  ui.btok};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        ui.edttitular->setFocus();
+        QTest::keyClick(ui.edttitular, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), ui.edtdtfv);
+        ui.edttitular->setFocus();
+        QTest::keyClicks(ui.edttitular, "sa\"o");
+        QCOMPARE(ui.edttitular->text(), QString("SAO"));
+        QTest::keyClick(ui.edttitular, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), ui.DBGridficha);
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false); // a refused login closes the main window
+    TestPrincipal test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_principal.moc"
