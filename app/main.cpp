@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     dm = new Tdm(&app);
     executa([] { dm->DataModuleCreate(); });
     frmprinc->show();
+    frmprinc->raise();
+    frmprinc->activateWindow(); // its first activation logs in and fills the list
     const int result = app.exec();
     delete frmprinc;
     return result;

@@ -54,6 +54,8 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     FormCreate();
 }
 
@@ -109,7 +111,7 @@ void Tfrmprinc::FormCreate() {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->setFixedWidth(14);
+    grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->installEventFilter(this);
     tv::setFocusColor(grid, false);
@@ -164,7 +166,7 @@ void Tfrmprinc::ligagrade() {
                                this);
     QTableView* grid = ui_->DBGridficha;
     grid->setModel(grade_);
-    const int widths[] = {48, 80, 90, 100, 80, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
+    const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
     // The grid's cursor and the table's current record follow each other.
