@@ -9,6 +9,7 @@
 #include "util/ufuncoes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,7 +95,10 @@ void answerModals(QList<Seen>* seen, int count, int key, const QString& typing =
 // A working directory and the program's data module and main window on it.
 class Program {
 public:
-    Program(const QString& backend, bool passwords, bool activate = true) {
+    // `damage` changes the working directory before the program starts; start-up errors then go
+    // to the error box, as in the program, instead of failing the test.
+    Program(const QString& backend, bool passwords, bool activate = true,
+            const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
         if (backend == "sqlite") {
             QStringList args{"demo", workDir_, "--data-dir", tv::test::sharedDataDir()};
@@ -118,7 +122,12 @@ public:
         QDir::setCurrent(workDir_);
         frmprinc = new Tfrmprinc;
         dm = new Tdm;
-        dm->DataModuleCreate();
+        if (damage) {
+            damage(workDir_);
+            executa([] { dm->DataModuleCreate(); });
+        } else {
+            dm->DataModuleCreate();
+        }
         frmprinc->show();
         if (!activate) // the test starts the first activation itself
             return;
@@ -422,6 +431,22 @@ private slots:
         QCOMPARE(frmprinc->quem, 0);
         QCOMPARE(frmprinc->nomequem, QString());
         QCOMPARE(frmprinc->quemfez, 1);
+    }
+
+    void brokenSettingsStillOpenTheWindow() {
+        QList<Seen> seen;
+        answerModals(&seen, 3, Qt::Key_Return);
+        Program p("sqlite", false, false, [](const QString& dir) { QFile::remove(dir + "/dblocal.db"); });
+        executa([] { frmprinc->FormActivate(); });
+        QVERIFY(frmprinc->isVisible());
+        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
+        // Each use of what did not open shows its own error, and the program goes on.
+        QVERIFY2(seen[0].text.contains("dblocal.db"), qPrintable(seen[0].text));
+        QVERIFY2(seen[1].text.contains("configs") || seen[1].text.contains("dblocal"),
+                 qPrintable(seen[1].text));
+        QVERIFY2(!seen[2].text.isEmpty(), "applying the filter must report the closed database");
+        QVERIFY(frmprinc->isVisible());
+        QVERIFY(!dm->tblcheque->isOpen());
     }
 
     void enterWalksTheFilterFields() {
