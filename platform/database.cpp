@@ -240,7 +240,13 @@ QVariant Database::fromStorage(const QVariant& value, FieldType type) const {
                    ? value
                    : QVariant(QDate::fromString(value.toString(), Qt::ISODate));
     case FieldType::Boolean:
-        return value.typeId() == QMetaType::Bool ? value : QVariant(value.toLongLong() != 0);
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        if (value.typeId() == QMetaType::QString) { // written as text by other software
+            const QString t = value.toString().trimmed().toUpper();
+            return QVariant(t == "TRUE" || t == "T" || (t.toLongLong() != 0));
+        }
+        return QVariant(value.toLongLong() != 0);
     case FieldType::Integer:
     case FieldType::AutoInc:
         return QVariant(value.toLongLong());
