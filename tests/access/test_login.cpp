@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,11 +84,7 @@ private:
 void TestLogin::initTestCase() {
     QVERIFY(temp_.isValid());
     const QString workdir = temp_.filePath("trabalho");
-    QProcess admin;
-    admin.start(tv::test::builtProgram("tarvolin-admin"),
-                {"demo", workdir, "--data-dir", tv::test::sharedDataDir(), "--no-passwords"});
-    QVERIFY(admin.waitForFinished(120000));
-    QVERIFY2(admin.exitCode() == 0, admin.readAllStandardError().constData());
+    QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(workdir, false));
 
     previousDir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workdir));

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,22 +25,6 @@
 #include <stdexcept>
 
 namespace {
-
-int runAdmin(const QStringList& args, const QString& password = QString()) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    if (!password.isEmpty())
-        env.insert("TARVOLIN_DB_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(tv::test::builtProgram("tarvolin-admin"), args);
-    p.waitForFinished(120000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
-        return p.exitCode() == 0 ? 1 : p.exitCode();
-    }
-    return 0;
-}
 
 // Runs statements on a SQLite file outside the program, as the business's other software or an
 // installer would change it.
@@ -268,9 +251,9 @@ private slots:
     void initTestCase() {
         QVERIFY(templates_.isValid());
         sqliteTemplate_ = templates_.path() + "/sqlite";
-        QCOMPARE(
-            runAdmin({"demo", sqliteTemplate_, "--data-dir", tv::test::sharedDataDir(), "--no-passwords"}),
-            0);
+        QCOMPARE(tv::test::runAdminTool(
+                     {"demo", sqliteTemplate_, "--data-dir", tv::test::sharedDataDir(), "--no-passwords"}),
+                 0);
         QVERIFY(!QFileInfo::exists(sqliteTemplate_ + "/temp"));
         {
             tv::Session session("seed-local");
@@ -288,10 +271,11 @@ private slots:
             pgTemplate_ = templates_.path() + "/postgres";
             pgName_ = "tvudm_" + QString::number(QCoreApplication::applicationPid());
             tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-            if (runAdmin({"settings", pgTemplate_, "--server", pg.host, "--port", QString::number(pg.port),
-                          "--user", pg.user, "--database", pgName_, "--no-passwords"},
-                         pg.password) != 0 ||
-                runAdmin({"create", pgTemplate_}) != 0)
+            if (tv::test::runAdminTool({"settings", pgTemplate_, "--server", pg.host, "--port",
+                                        QString::number(pg.port), "--user", pg.user, "--database", pgName_,
+                                        "--no-passwords"},
+                                       pg.password) != 0 ||
+                tv::test::runAdminTool({"create", pgTemplate_}) != 0)
                 throw std::runtime_error("the server database could not be made");
             tv::Session session("seed-remote");
             session.type = tv::SessionType::Remote;

@@ -14,27 +14,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-int runAdmin(const QStringList& args, const QString& password = QString()) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    if (!password.isEmpty())
-        env.insert("TARVOLIN_DB_PASSWORD", password);
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(tv::test::builtProgram("tarvolin-admin"), args);
-    p.waitForFinished(120000);
-    if (p.exitCode() != 0)
-        qWarning().noquote() << p.readAllStandardError();
-    return p.exitCode();
-}
 
 // What a modal window showed and the answer given to it.
 struct Seen {
@@ -101,10 +86,7 @@ public:
             const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
         if (backend == "sqlite") {
-            QStringList args{"demo", workDir_, "--data-dir", tv::test::sharedDataDir()};
-            args << (passwords ? "--passwords" : "--no-passwords");
-            if (runAdmin(args) != 0)
-                throw std::runtime_error("the demo could not be made");
+            tv::test::makeDemo(workDir_, passwords);
         } else {
             const tv::test::PgServer pg = tv::test::pgServer();
             pgName_ = "tvwin_" + QString::number(QCoreApplication::applicationPid()) + "_" +
@@ -114,8 +96,10 @@ public:
                 "--user",   pg.user,  "--database", pgName_};
             if (!passwords)
                 settings << "--no-passwords";
-            if (runAdmin(settings, pg.password) != 0 || runAdmin({"create", workDir_}) != 0 ||
-                runAdmin({"generate", workDir_, "--cheques", "80", "--clients", "12", "--seed", "3"}) != 0)
+            if (tv::test::runAdminTool(settings, pg.password) != 0 ||
+                tv::test::runAdminTool({"create", workDir_}) != 0 ||
+                tv::test::runAdminTool(
+                    {"generate", workDir_, "--cheques", "80", "--clients", "12", "--seed", "3"}) != 0)
                 throw std::runtime_error("the server database could not be made");
         }
         previousDir_ = QDir::currentPath();

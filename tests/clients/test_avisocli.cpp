@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -72,11 +71,7 @@ private:
 void TestAvisocli::initTestCase() {
     QVERIFY(temp_.isValid());
     const QString workdir = temp_.filePath("trabalho");
-    QProcess admin;
-    admin.start(tv::test::builtProgram("tarvolin-admin"),
-                {"demo", workdir, "--data-dir", tv::test::sharedDataDir(), "--no-passwords"});
-    QVERIFY(admin.waitForFinished(120000));
-    QVERIFY2(admin.exitCode() == 0, admin.readAllStandardError().constData());
+    QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(workdir, false));
     databaseFile_ = QDir(workdir).filePath("dados/banco.db");
 
     previousDir_ = QDir::currentPath();

@@ -1,8 +1,10 @@
 #include "tests/common/testsupport.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -58,6 +60,29 @@ ScratchPgDatabase::~ScratchPgDatabase() {
     } catch (const std::exception&) {
         // The server may already be gone at the end of a failed run; nothing to clean then.
     }
+}
+
+int runAdminTool(const QStringList& args, const QString& dbPassword) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (!dbPassword.isEmpty())
+        env.insert("TARVOLIN_DB_PASSWORD", dbPassword);
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(builtProgram("tarvolin-admin"), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        qWarning().noquote() << "tarvolin-admin did not finish:" << args.join(' ');
+        return -1;
+    }
+    if (p.exitCode() != 0)
+        qWarning().noquote() << p.readAllStandardError();
+    return p.exitCode();
+}
+
+void makeDemo(const QString& dir, bool passwords) {
+    if (runAdminTool(
+            {"demo", dir, "--data-dir", sharedDataDir(), passwords ? "--passwords" : "--no-passwords"}) != 0)
+        throw std::runtime_error("tarvolin-admin demo failed for " + dir.toStdString());
 }
 
 QString sharedDataDir() {

@@ -32,6 +32,12 @@ private:
 // Runs a statement on the server's maintenance database (CREATE/DROP DATABASE).
 void pgAdminExec(const QString& sql);
 
+// Runs the built tarvolin-admin with no terminal to prompt on (a database password, when given,
+// travels in its environment); gives its exit code and passes its error text to the test log.
+int runAdminTool(const QStringList& args, const QString& dbPassword = QString());
+// A ready working directory made by `tarvolin-admin demo`; throws when it cannot be made.
+void makeDemo(const QString& dir, bool passwords);
+
 // ../shared/data beside the source tree (banks and cities).
 QString sharedDataDir();
 // A built program of this tree (tarvolin-admin and friends).
