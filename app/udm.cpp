@@ -77,6 +77,7 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
 
     dtscheque = std::make_unique<tv::DataSource>(*tblcheque);
     dtscli = std::make_unique<tv::DataSource>(*tblcli);
+    connect(dtscli.get(), &tv::DataSource::dataChange, this, &Tdm::dtscliDataChange);
     dtsbancos = std::make_unique<tv::DataSource>(*tblbancos);
     dtscidades = std::make_unique<tv::DataSource>(*tblcidades);
     dtspath = std::make_unique<tv::DataSource>(*tblpath);

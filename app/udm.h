@@ -6,6 +6,8 @@
 #include "platform/table.h"
 
 #include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <memory>
 
 namespace tv {
@@ -27,6 +29,13 @@ public:
 
     // True while the client search window is in use.
     bool pesquisa_cli = false;
+    // The client search window's notes memo while that window is open; it shows the current
+    // client's document (app/documentos.cpp).
+    QPointer<QPlainTextEdit> memoDocumento;
+
+    // On every change of the current client, while the client search window is in use, shows the
+    // client's document in memoDocumento, or the client's notes when there is none.
+    void dtscliDataChange();
 
     tv::Session sessao{"sessao"};
     tv::Session slocal{"slocal"};

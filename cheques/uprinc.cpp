@@ -5,8 +5,10 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/uavisocli.h"
+#include "clients/ubuscacli.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/formconventions.h"
+#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -72,6 +74,9 @@ QList<QLineEdit*> Tfrmprinc::filterEdits() const {
 void Tfrmprinc::FormCreate() {
     entrou = false;
     ui_->lb_rdgroup->hide();
+    abrebuscacli = [this] {
+        abrebuscacliente(this);
+    };
 
     ui_->rgc->setItems({"F6 - Vencimento", "F7 - Data", "F8 - Nome", "F9 - Nº Cheque"});
     ui_->rgc->setItemIndex(0);
@@ -106,13 +111,6 @@ void Tfrmprinc::FormCreate() {
     tv::KeyRouter::onKeyPress(ui_->edtcodigo, [this](QChar& ch) { executa([&] { edtcodigoKeyPress(ch); }); });
 
     QTableView* grid = ui_->DBGridficha;
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->installEventFilter(this);
     tv::setFocusColor(grid, false);
     tv::KeyRouter::onKeyDown(
@@ -165,23 +163,10 @@ void Tfrmprinc::ligagrade() {
                                 {"descricao", "Descrição"}},
                                this);
     QTableView* grid = ui_->DBGridficha;
-    grid->setModel(grade_);
+    tv::bindGrid(grid, grade_);
     const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
-    // The grid's cursor and the table's current record follow each other.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                tv::Table& t = *dm->tblcheque;
-                if (current.isValid() && t.isOpen() && t.state() == tv::Table::State::Browse &&
-                    current.row() != t.recNo() - 1)
-                    executa([&] { t.setRecNo(current.row() + 1); });
-            });
-    connect(grade_, &tv::GridModel::currentRowChanged, this, [this](int row) {
-        QTableView* g = ui_->DBGridficha;
-        if (row >= 0 && g->currentIndex().row() != row)
-            g->setCurrentIndex(grade_->index(row, std::max(0, g->currentIndex().column())));
-    });
 }
 
 void Tfrmprinc::FormActivate() {

@@ -305,7 +305,9 @@ private slots:
                                  << "";
         QTest::newRow("alert") << "6" << QStringList{"Alerta"} << "6";
         QTest::newRow("search abandoned")
-            << "0" << QStringList{"O cadastro solicitado não foi encontrado !"} << "";
+            << "0"
+            << QStringList{"Pesquisa no Cadastro de Clientes", "O cadastro solicitado não foi encontrado !"}
+            << "";
     }
     void clientField() {
         QFETCH(QString, typed);
@@ -331,6 +333,21 @@ private slots:
             QTest::keyClick(ui.btok, Qt::Key_Space);
             QCOMPARE(dm->tblcheque->filter(), kDefaultFilter + " and codigo=" + code);
         }
+    }
+
+    void clientChosenInTheSearchWindow() {
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        ui.edtcodigo->setFocus();
+        QTest::keyClicks(ui.edtcodigo, "0");
+        QList<Seen> seen;
+        answerModals(&seen, 1, Qt::Key_Return, "sonia l"); // typed in its grid, then ENTER
+        QTest::keyClick(ui.edtcodigo, Qt::Key_Return);
+        QCOMPARE(seen[0].title, QString("Pesquisa no Cadastro de Clientes"));
+        QCOMPARE(ui.edtcodigo->text(), QString("20"));
+        QCOMPARE(ui.edtnome->text(), QString("SONIA LIMA LIMA MOTA"));
+        QVERIFY(!dm->pesquisa_cli);
     }
 
     void clientFieldThatIsNotACodeIsRefusedWhenApplying() {

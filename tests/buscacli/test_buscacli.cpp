@@ -1,0 +1,210 @@
+// The client search window worked from its grid, as a user works it, on the demo register.
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/uprinc.h"
+#include "clients/ubuscacli.h"
+#include "tests/common/modal.h"
+#include "tests/common/testsupport.h"
+#include "ui_ubuscacli.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+namespace {
+
+const QString kCastroFilter =
+    "(TEXTSEARCH('%CASTRO*%' IN nome)) or (TEXTSEARCH('%CASTRO*%' IN fantasia)) or (TEXTSEARCH('%CASTRO*%' "
+    "IN "
+    "cidade)) or (TEXTSEARCH('%CASTRO*%' IN bairro)) or (TEXTSEARCH('%CASTRO*%' IN contato)) or "
+    "(TEXTSEARCH('%CASTRO*%' IN referencia)) or (TEXTSEARCH('%CASTRO*%' IN endereco))";
+
+std::set<qint64> codes(tv::Table& t) {
+    std::set<qint64> out;
+    for (int r = 0; r < t.recordCount(); ++r)
+        out.insert(t.valueAt(r, t.field("codigo").index()).toLongLong());
+    return out;
+}
+
+} // namespace
+
+class TestBuscacli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    std::unique_ptr<Tfrmbuscacli> window_;
+
+    Ui::Tfrmbuscacli& ui() { return *window_->ui(); }
+    void type(const QString& text) { QTest::keyClicks(ui().dbgridforn, text); }
+    void key(Qt::Key k) { QTest::keyClick(ui().dbgridforn, k); }
+
+private slots:
+    void initTestCase() {
+        const QString work = dir_.filePath("trabalho");
+        QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(work, false));
+        previousDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        frmprinc = new Tfrmprinc;
+        dm = new Tdm;
+        dm->DataModuleCreate();
+    }
+    void cleanupTestCase() {
+        delete frmprinc;
+        delete dm;
+        QDir::setCurrent(previousDir_);
+    }
+    void init() {
+        window_ = std::make_unique<Tfrmbuscacli>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void opensOnTheRegisterByName() {
+        QVERIFY(dm->pesquisa_cli);
+        tv::Table& t = *dm->tblcli;
+        QCOMPARE(t.indexName(), QString("nome"));
+        QVERIFY(!t.filtered());
+        QCOMPARE(t.recordCount(), 20);
+        QCOMPARE(ui().DBEdit2->text(), QString("ACOUGUE BRAGA EPP"));
+        QCOMPARE(ui().dbgridforn->model()->headerData(1, Qt::Horizontal).toString(),
+                 QString("Nome do Cliente"));
+        window_->close();
+        QVERIFY(!dm->pesquisa_cli);
+    }
+
+    void typingFindsByNameThenByWords() {
+        tv::Table& t = *dm->tblcli;
+        type("ri");
+        QCOMPARE(ui().edtbusca->text(), QString("RI"));
+        QCOMPARE(t.field("nome").text(), QString("RITA CAVALCANTI TAVARES"));
+        QVERIFY(!t.filtered()); // a name begins with it: the highlight moves, nothing is filtered
+        QCOMPARE(ui().DBEdit1->text(), QString("8"));
+        type("ta f");
+        QCOMPARE(t.field("nome").text(), QString("RITA FABIANA FARIAS NOGUEIRA"));
+
+        // No name begins with the text: the word search over seven fields takes over.
+        for (int i = 0; i < 6; ++i)
+            key(Qt::Key_Backspace);
+        QVERIFY(ui().edtbusca->text().isEmpty());
+        type("castro");
+        QVERIFY(t.filtered());
+        QCOMPARE(t.filter(), kCastroFilter);
+        QCOMPARE(codes(t), (std::set<qint64>{12, 5, 4, 11})); // name, trade name, street
+        key(Qt::Key_F11);                                     // off, the text stays
+        QVERIFY(!t.filtered());
+        QCOMPARE(ui().edtbusca->text(), QString("CASTRO"));
+        for (int i = 0; i < 6; ++i)
+            key(Qt::Key_Backspace);
+        key(Qt::Key_Backspace); // nothing left to remove
+        QCOMPARE(t.recordCount(), 20);
+        type("1");
+        QCOMPARE(ui().edtbusca->text(), QString("1")); // digits and punctuation are search text too
+        key(Qt::Key_F12);
+        QVERIFY(ui().edtbusca->text().isEmpty());
+    }
+
+    void wordTextsAndQuotes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("two words") << "MARIA SILVA"
+                                   << "MARIA* SILVA*";
+        QTest::newRow("asterisks dropped, spaces kept") << "MA*RIA  "
+                                                        << "MARIA* *";
+        QTest::newRow("trailing asterisk kept") << "JOSE*"
+                                                << "JOSE*";
+        QTest::newRow("only asterisks") << "**"
+                                        << "*";
+    }
+    void wordTextsAndQuotes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, words);
+        QCOMPARE(Tfrmbuscacli::textoPalavras(typed), words);
+        QVERIFY(
+            Tfrmbuscacli::filtroPalavras(typed).startsWith("(TEXTSEARCH('%" + words + "%' IN nome)) or "));
+    }
+
+    void aQuoteTypedIsOnlyText() {
+        type("d'a");
+        QVERIFY(dm->tblcli->filtered()); // the filter parsed: no error box was needed
+        QCOMPARE(dm->tblcli->recordCount(), 0);
+        QVERIFY(window_->isVisible());
+    }
+
+    void escapeLeavesNoClient() {
+        key(Qt::Key_Escape);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(window_->result(), int(QDialog::Rejected));
+        QCOMPARE(dm->tblcli->filter(), QString("codigo<0"));
+        QCOMPARE(dm->tblcli->recordCount(), 0);
+        QVERIFY(dm->tblcli->field("codigo").isNull());
+    }
+
+    void enterChoosesAndShowsTheAlert() {
+        type("sonia r");
+        QCOMPARE(dm->tblcli->field("codigo").text(), QString("6"));
+        const tv::test::ModalWatch notice = tv::test::answerNextModal(Qt::Key_Escape);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(notice->seen);
+        QCOMPARE(notice->title, QString("Alerta"));
+        QCOMPARE(window_->result(), int(QDialog::Accepted));
+        QCOMPARE(dm->tblcli->field("codigo").text(), QString("6"));
+    }
+
+    void functionKeysOrderTheGrid() {
+        key(Qt::Key_F9);
+        QCOMPARE(dm->tblcli->indexName(), QString("cnpj"));
+        key(Qt::Key_F7);
+        QCOMPARE(dm->tblcli->indexName(), QString(""));
+        QCOMPARE(dm->tblcli->field("codigo").text(), QString("15")); // the current client stays
+        QCOMPARE(ui().dbgridforn->model()->index(0, 0).data().toString(), QString("1"));
+        key(Qt::Key_F8);
+        QCOMPARE(dm->tblcli->indexName(), QString("nome"));
+    }
+
+    void photoAndPageWithoutClientAreRefused() {
+        type("zzz"); // nothing matches: no current client
+        const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
+        QTest::keyClick(ui().dbgridforn, Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY(box->seen);
+        QCOMPARE(box->text, QString("Não há cadastro selecionado !"));
+        const tv::test::ModalWatch page = tv::test::answerNextModal(Qt::Key_Return);
+        QTest::mouseClick(ui().btnavega, Qt::LeftButton);
+        QTRY_VERIFY(page->seen);
+        QCOMPARE(page->text, QString("O cliente selecionado não possui página para navegar !"));
+    }
+
+    void columnLayoutIsKept() {
+        const QString file = QDir(dm->workingDir()).filePath("gridbuscaclita.cnf");
+        QHeaderView* header = ui().dbgridforn->horizontalHeader();
+        header->resizeSection(1, 333);
+        header->moveSection(3, 0);
+        window_->close();
+        QVERIFY(QFile::exists(file));
+        window_ = std::make_unique<Tfrmbuscacli>();
+        QCOMPARE(window_->ui()->dbgridforn->horizontalHeader()->sectionSize(1), 333);
+        QCOMPARE(window_->ui()->dbgridforn->horizontalHeader()->logicalIndex(0), 3);
+        window_->close();
+
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("isto não é um layout");
+        damaged.close();
+        window_ = std::make_unique<Tfrmbuscacli>(); // ignored, not fatal
+        QCOMPARE(window_->ui()->dbgridforn->horizontalHeader()->logicalIndex(0), 0);
+        QVERIFY(QFile::remove(file));
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestBuscacli test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_buscacli.moc"

@@ -1,0 +1,236 @@
+// The client edit form worked with real keys on the demo register.
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/uprinc.h"
+#include "clients/ucadcli.h"
+#include "platform/widgets/formconventions.h"
+#include "tests/common/modal.h"
+#include "tests/common/testsupport.h"
+#include "ui_ucadcli.h"
+#include "util/ufuncoes.h"
+
+#include <QDate>
+#include <QDir>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestCadcli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    std::unique_ptr<Tfrmcadcli> form_;
+
+    Ui::Tfrmcadcli& ui() { return *form_->ui(); }
+
+    // Opens the form as the search window does, on tblcli's current client or for a new one.
+    void open(bool novo, qint64 codigo = 0) {
+        tv::Table& t = *dm->tblcli;
+        t.close();
+        t.setView("", QString(), false);
+        t.open();
+        if (codigo)
+            QVERIFY(t.findKey({codigo}));
+        form_ = std::make_unique<Tfrmcadcli>();
+        form_->novo = novo;
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    QString stored(qint64 codigo, const char* field) {
+        return dm->dbdados
+            .selectValue(QString("SELECT %1 FROM cliente WHERE codigo = ?").arg(field), {codigo})
+            .toString();
+    }
+
+private slots:
+    void initTestCase() {
+        const QString work = dir_.filePath("trabalho");
+        QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(work, false));
+        previousDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        frmprinc = new Tfrmprinc;
+        dm = new Tdm;
+        dm->DataModuleCreate();
+    }
+    void cleanupTestCase() {
+        form_.reset();
+        delete frmprinc;
+        delete dm;
+        QDir::setCurrent(previousDir_);
+    }
+
+    void newClientGetsItsNumberAndIdentifier() {
+        open(true);
+        QCOMPARE(QApplication::focusWidget(), ui().edtnome);
+        QTest::keyClicks(ui().edtnome, "joana d'arc\"");
+        QTest::keyClick(ui().edtnome, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ui().edtfantasia);
+        // Leaving any edit gives a new client today's registration date.
+        QCOMPARE(tv::maskText(ui().edtdtcad), QDate::currentDate().toString("dd/MM/yyyy"));
+        ui().edtlimite->setFocus();
+        QTest::keyClicks(ui().edtlimite, "1500.5x");
+        QCOMPARE(ui().edtlimite->text(), QString("1500,5"));
+        QTest::keyClick(ui().edtlimite, Qt::Key_Return);
+        QCOMPARE(ui().edtlimite->text(), QString("      1.500,50"));
+        QVERIFY(ui().cblimite->isChecked());
+        ui().edtdtnascim->setText("31/02/2000");
+        ui().edtpai->setFocus(); // leaving an edit checks the dates
+        ui().edtnome->setFocus();
+        QCOMPARE(tv::maskText(ui().edtdtnascim), QString("  /  /    "));
+        const qint64 expected = dm->tblcli->lastAutoIncValue() + 1;
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(form_->result(), int(QDialog::Accepted));
+        tv::Table& t = *dm->tblcli;
+        QCOMPARE(t.field("codigo").asInteger(), expected);
+        QCOMPARE(t.field("nome").text(), QString("JOANA D'ARC"));
+        QCOMPARE(t.field("id").text(), Tfrmcadcli::identificador(expected));
+        QCOMPARE(stored(expected, "limite").toDouble(), 1500.5);
+        QVERIFY(
+            dm->dbdados.selectValue("SELECT dtnascim FROM cliente WHERE codigo = ?", {expected}).isNull());
+        QCOMPARE(t.field("limitar").text(), QString("True"));
+        QVERIFY(!dm->dbdados.inTransaction());
+    }
+
+    void identifierRule() {
+        QCOMPARE(Tfrmcadcli::identificador(42), QString("500000000042") + digitoean("500000000042"));
+        QCOMPARE(Tfrmcadcli::identificador(42).size(), 13);
+    }
+
+    void changingFillsAMissingIdentifierOnly() {
+        dm->dbdados.exec("UPDATE cliente SET id = NULL WHERE codigo = 2");
+        open(false, 2);
+        QCOMPARE(ui().edtcodigo->text(), QString("2"));
+        QCOMPARE(ui().edtnome->text(), QString("LEONARDO RENATO DE SANTANA BRITO"));
+        ui().edtfone->setText("3333-4444");
+        QTest::mouseClick(ui().btsalva, Qt::LeftButton);
+        QCOMPARE(stored(2, "id"), Tfrmcadcli::identificador(2));
+        QCOMPARE(stored(2, "fone"), QString("3333-4444"));
+
+        const QString before = stored(3, "id");
+        open(false, 3);
+        QCOMPARE(ui().edtlimite->text(), QString("4500")); // the plain number until first left
+        QVERIFY(ui().cblimite->isChecked());
+        QTest::mouseClick(ui().btsalva, Qt::LeftButton);
+        QCOMPARE(stored(3, "id"), before);
+    }
+
+    void escapeSavesNothing() {
+        open(false, 1);
+        const QString name = stored(1, "nome");
+        ui().edtnome->setText("OUTRO NOME");
+        QTest::keyClick(ui().edtbairro, Qt::Key_Escape);
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(form_->result(), int(QDialog::Rejected));
+        QCOMPARE(stored(1, "nome"), name);
+    }
+
+    void aLimitThatIsNotANumberSavesNothing() {
+        open(false, 1);
+        const QString limite = stored(1, "limite");
+        ui().edtlimite->setText("1,,2");
+        QString shown; // the error box is answered as it opens
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        executa([this] { form_->btsalvaClick(); }); // the save itself, as its button runs it
+        QVERIFY2(shown.contains("1,,2"), qPrintable(shown));
+        QVERIFY(form_->isVisible()); // the user can put it right
+        QVERIFY(!dm->dbdados.inTransaction());
+        QCOMPARE(stored(1, "limite"), limite);
+    }
+
+    void documentChecks_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("ie");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<QString>("message"); // empty: no box at all
+        QTest::addColumn<QString>("cnpjAfter");
+        QTest::newRow("cpf valid") << int(Qt::Key_F7) << "431.733.144-68"
+                                   << ""
+                                   << ""
+                                   << "CNPJ / CPF OK !"
+                                   << "431.733.144-68";
+        QTest::newRow("cpf wrong") << int(Qt::Key_F7) << "431.733.144-69"
+                                   << ""
+                                   << ""
+                                   << "O CNPJ / CPF não é valido !!"
+                                   << "";
+        QTest::newRow("cnpj alphanumeric") << int(Qt::Key_F7) << "12.ABC.345/01DE-35"
+                                           << ""
+                                           << ""
+                                           << "CNPJ / CPF OK !"
+                                           << "12.ABC.345/01DE-35";
+        QTest::newRow("twelve digits") << int(Qt::Key_F7) << "123456789012"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "123456789012";
+        QTest::newRow("ie without state") << int(Qt::Key_F8) << ""
+                                          << "0623079040081"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("ie wrong") << int(Qt::Key_F8) << ""
+                                  << "0623079040082"
+                                  << "MG"
+                                  << "A Inscrição Estadual não é válida !!!"
+                                  << "";
+        QTest::newRow("ie exempt") << int(Qt::Key_F8) << ""
+                                   << "ISENTO"
+                                   << "SP"
+                                   << "A Inscrição OK !"
+                                   << "";
+    }
+    void documentChecks() {
+        QFETCH(int, key);
+        QFETCH(QString, cnpj);
+        QFETCH(QString, ie);
+        QFETCH(QString, uf);
+        QFETCH(QString, message);
+        QFETCH(QString, cnpjAfter);
+        open(true);
+        ui().edtcnpj->setText(cnpj);
+        ui().edtie->setText(ie);
+        ui().edtuf->setText(uf);
+        const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
+        QTest::keyClick(ui().edtnome, Qt::Key(key));
+        if (message.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!box->seen);
+        } else {
+            QTRY_VERIFY(box->seen);
+            QCOMPARE(box->text, message);
+        }
+        QCOMPARE(ui().edtcnpj->text(), cnpjAfter);
+        QCOMPARE(ui().edtie->text(), ie); // a wrong registration keeps its text
+    }
+
+    void uniqueCityNameFillsCodeAndState() {
+        open(true);
+        ui().edtcidade->setFocus();
+        QTest::keyClicks(ui().edtcidade, "uberlandia");
+        QTest::keyClick(ui().edtcidade, Qt::Key_Return);
+        QCOMPARE(ui().edtidcidade->text(), QString("3170206"));
+        QCOMPARE(ui().edtuf->text(), QString("MG"));
+        QCOMPARE(QApplication::focusWidget(), ui().edtcnpj);
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestCadcli test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_cadcli.moc"
