@@ -56,6 +56,7 @@ QString Tfrmbuscacli::textoBusca() const {
 }
 
 void Tfrmbuscacli::FormCreate() {
+    ui_->rgc->setColumns(3);
     ui_->rgc->setItems({"F7 - Código", "F8 - Nome", "F9 - CPF / CNPJ"});
     ui_->rgc->setItemIndex(1);
     connect(ui_->rgc, &tv::RadioGroup::clicked, this, [this] { executa([this] { rgcClick(); }); });

@@ -94,6 +94,9 @@ Tfrmcadcli::Tfrmcadcli(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
             l.edit != ui_->edtcodigo)
             tv::forceCase(l.edit, l.minusculas ? tv::LetterCase::Lower : tv::LetterCase::Upper);
     }
+    // ENTER belongs to the edits: it must never press a button of the dialog.
+    for (QPushButton* b : {ui_->btsalva, ui_->btcancela})
+        b->setAutoDefault(false), b->setDefault(false);
     tv::makeDateEdit(ui_->edtdtcad);
     tv::makeDateEdit(ui_->edtdtnascim);
 
