@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -176,6 +178,70 @@ private slots:
         QTest::mouseClick(ui().btnavega, Qt::LeftButton);
         QTRY_VERIFY(page->seen);
         QCOMPARE(page->text, QString("O cliente selecionado não possui página para navegar !"));
+    }
+
+    void searchOnPostgres() {
+        window_.reset();
+        const tv::test::PgServer pg = tv::test::pgServer();
+        const QString name = "tvbusca_" + QString::number(QCoreApplication::applicationPid());
+        const QString work = dir_.filePath("servidor");
+        QCOMPARE(
+            tv::test::runAdminTool({"settings", work, "--server", pg.host, "--port", QString::number(pg.port),
+                                    "--user", pg.user, "--database", name, "--no-passwords"},
+                                   pg.password),
+            0);
+        QCOMPARE(tv::test::runAdminTool({"create", work}), 0);
+        QCOMPARE(
+            tv::test::runAdminTool({"generate", work, "--cheques", "10", "--clients", "60", "--seed", "11"}),
+            0);
+        Tdm* local = dm;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work);
+        dm = new Tdm;
+        const auto restore = qScopeGuard([&] {
+            window_.reset();
+            delete dm;
+            dm = local;
+            QDir::setCurrent(before);
+            tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        });
+        dm->DataModuleCreate();
+        init();
+
+        // A name's first letters move to the first name (in byte order) that begins with them.
+        tv::Table& t = *dm->tblcli;
+        QStringList names;
+        for (int r = 0; r < t.recordCount(); ++r)
+            names << t.valueAt(r, t.field("nome").index()).toString();
+        const QString prefix = names.at(names.size() / 2).left(4);
+        type(prefix);
+        QVERIFY(!t.filtered());
+        QCOMPARE(t.field("nome").text(), *std::find_if(names.begin(), names.end(), [&](const QString& n) {
+                     return n.startsWith(prefix);
+                 }));
+
+        // A surname begins no name: the word search finds every client having a word that begins
+        // with it in one of the seven fields.
+        key(Qt::Key_F12);
+        const QString word = "SANT";
+        std::set<qint64> expected;
+        const QRegularExpression startsWord("(^|[^\\w])" + word,
+                                            QRegularExpression::UseUnicodePropertiesOption);
+        for (const QVariantList& row : dm->dbdados.select("SELECT codigo, nome, fantasia, cidade, bairro, "
+                                                          "contato, referencia, endereco FROM cliente")) {
+            for (int c = 1; c < row.size(); ++c)
+                if (row[c].toString().contains(startsWord)) {
+                    expected.insert(row[0].toLongLong());
+                    break;
+                }
+        }
+        QVERIFY2(
+            std::none_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(word); }),
+            "the fixed seed must make no name that begins with the word");
+        type(word.toLower());
+        QVERIFY(t.filtered());
+        QVERIFY(!expected.empty());
+        QCOMPARE(codes(t), expected);
     }
 
     void columnLayoutIsKept() {
