@@ -275,8 +275,8 @@ void Tfrmbuscacli::btalterarClick() {
 }
 
 void Tfrmbuscacli::btfiltrarClick() {
-    Tfrmfiltro filtroForm(this);
-    filtroForm.exec();
+    auto* filtroForm = new Tfrmfiltro(this); // it releases itself when it closes
+    filtroForm->exec();
 }
 
 void Tfrmbuscacli::btdesfiltraClick() {

@@ -157,6 +157,19 @@ private slots:
         QCOMPARE(dm->tblcli->field("codigo").text(), QString("6"));
     }
 
+    void f10FiltersThroughTheFilterForm() {
+        const tv::test::ModalWatch form = tv::test::whenModal([](QWidget* m) {
+            tv::test::typeText(m, "rita");
+            QTest::keyClick(m, Qt::Key_A, Qt::AltModifier);
+        });
+        key(Qt::Key_F10);
+        QTRY_VERIFY(form->seen);
+        QCOMPARE(form->title, QString("Filtragem de Cadastros"));
+        QCOMPARE(dm->tblcli->filter(), QString("codigo>0  and nome like 'RITA%'"));
+        QCOMPARE(codes(*dm->tblcli), (std::set<qint64>{7, 8}));
+        QVERIFY(window_->isVisible());
+    }
+
     void functionKeysOrderTheGrid() {
         key(Qt::Key_F9);
         QCOMPARE(dm->tblcli->indexName(), QString("cnpj"));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -148,6 +149,15 @@ class TestFiltrocli : public QObject {
 
     // Types into each named edit ("edit=text"), presses the function keys, then ALT+A.
     static QString aplica(const QStringList& digitacao, const QList<int>& teclas = {}) {
+        // A filter the table refuses shows the error box: it is closed and its text returned.
+        auto erro = std::make_shared<QString>();
+        const tv::test::ModalWatch caixa = tv::test::whenModal(
+            [erro](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                    *erro = box->text();
+                modal->close();
+            },
+            3000);
         QPointer<Tfrmfiltro> f = abre();
         for (const QString& d : digitacao) {
             const qsizetype eq = d.indexOf('=');
@@ -158,8 +168,13 @@ class TestFiltrocli : public QObject {
         for (int k : teclas)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-        if (!QTest::qWaitFor([&] { return f.isNull(); }))
+        const bool fechou = QTest::qWaitFor([&] { return f.isNull(); }, 2000);
+        if (caixa->seen)
+            return "<error box: " + *erro + ">";
+        if (!fechou) {
+            f->close();
             return "<the form stayed open>";
+        }
         return dm->tblcli->filter();
     }
 
