@@ -3,6 +3,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ubuscacli.h"
+#include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscacli.h"
@@ -36,8 +37,7 @@ std::set<qint64> codes(tv::Table& t) {
 class TestBuscacli : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString previousDir_;
+    std::unique_ptr<tv::test::DemoProgram> program_;
     std::unique_ptr<Tfrmbuscacli> window_;
 
     Ui::Tfrmbuscacli& ui() { return *window_->ui(); }
@@ -45,20 +45,8 @@ class TestBuscacli : public QObject {
     void key(Qt::Key k) { QTest::keyClick(ui().dbgridforn, k); }
 
 private slots:
-    void initTestCase() {
-        const QString work = dir_.filePath("trabalho");
-        QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(work, false));
-        previousDir_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work));
-        frmprinc = new Tfrmprinc;
-        dm = new Tdm;
-        dm->DataModuleCreate();
-    }
-    void cleanupTestCase() {
-        delete frmprinc;
-        delete dm;
-        QDir::setCurrent(previousDir_);
-    }
+    void initTestCase() { QVERIFY_THROWS_NO_EXCEPTION(program_ = std::make_unique<tv::test::DemoProgram>()); }
+    void cleanupTestCase() { program_.reset(); }
     void init() {
         window_ = std::make_unique<Tfrmbuscacli>();
         window_->show();
@@ -197,7 +185,7 @@ private slots:
         window_.reset();
         const tv::test::PgServer pg = tv::test::pgServer();
         const QString name = "tvbusca_" + QString::number(QCoreApplication::applicationPid());
-        const QString work = dir_.filePath("servidor");
+        const QString work = program_->tempPath("servidor");
         QCOMPARE(
             tv::test::runAdminTool({"settings", work, "--server", pg.host, "--port", QString::number(pg.port),
                                     "--user", pg.user, "--database", name, "--no-passwords"},

@@ -4,6 +4,7 @@
 #include "cheques/uprinc.h"
 #include "clients/ucadcli.h"
 #include "platform/widgets/formconventions.h"
+#include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ucadcli.h"
@@ -19,8 +20,7 @@
 class TestCadcli : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString previousDir_;
+    std::unique_ptr<tv::test::DemoProgram> program_;
     std::unique_ptr<Tfrmcadcli> form_;
 
     Ui::Tfrmcadcli& ui() { return *form_->ui(); }
@@ -45,20 +45,10 @@ class TestCadcli : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        const QString work = dir_.filePath("trabalho");
-        QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(work, false));
-        previousDir_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work));
-        frmprinc = new Tfrmprinc;
-        dm = new Tdm;
-        dm->DataModuleCreate();
-    }
+    void initTestCase() { QVERIFY_THROWS_NO_EXCEPTION(program_ = std::make_unique<tv::test::DemoProgram>()); }
     void cleanupTestCase() {
         form_.reset();
-        delete frmprinc;
-        delete dm;
-        QDir::setCurrent(previousDir_);
+        program_.reset();
     }
 
     void newClientGetsItsNumberAndIdentifier() {
