@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+// A small band report engine: a template is plain data placed in millimetres, and one painter
+// routine lays its bands out page by page on any paged device (printer, PDF writer).
+namespace tv::report {
+
+enum class Align { Left, Center, Right };
+
+enum class Kind {
+    Frame,      // outline of the box
+    Rule,       // the box filled: a thin line when one side is small
+    Label,      // fixed text
+    DataText,   // text of a field of the data source
+    SystemDate, // the date of printing, dd/MM/yyyy
+    Picture,    // an image stretched to the box
+};
+
+struct Element {
+    Kind kind = Kind::Label;
+    // Position and size in millimetres, relative to the top left corner of the band.
+    double left = 0, top = 0, width = 0, height = 0;
+    QString text; // the label's text, or the field name of a data text
+    QImage picture;
+    QString fontFamily = QStringLiteral("Arial");
+    double fontSize = 10; // points
+    bool bold = false;
+    Align align = Align::Left;
+    bool wordWrap = false;
+    double lineWidth = 0.2; // millimetres, for frames
+};
+
+struct Band {
+    double height = 0; // millimetres
+    std::vector<Element> elements;
+    bool topLine = false; // a rule along the band's top edge
+};
+
+// The records of the detail band. Data texts of the title and summary bands read it too, so a
+// source can answer totals there.
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    virtual void first() = 0;
+    virtual void next() = 0;
+    virtual bool eof() const = 0;
+    virtual QString text(const QString& field) const = 0;
+};
+
+struct Template {
+    double margin = 10;         // millimetres on every side of an A4 portrait page
+    Band title;                 // once, at the top of the first page
+    Band detail;                // once per record
+    Band summary;               // after the last record
+    DataSource* data = nullptr; // not owned; no source prints no detail
+    std::optional<QDate> date;  // the system date to print; today when unset
+};
+
+// Paints the template on a device whose page is A4 portrait with its origin at the paper's corner.
+void render(const Template& report, QPainter& painter, QPagedPaintDevice& device);
+
+// Writes the report to a PDF file; false when the file cannot be written.
+bool writePdf(const Template& report, const QString& path);
+
+// Prints the report on A4 portrait, taking the margins from the template.
+bool print(const Template& report, QPrinter& printer);
+
+} // namespace tv::report
