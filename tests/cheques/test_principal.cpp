@@ -177,7 +177,7 @@ private slots:
         }
         QCOMPARE(p.ui().edttotal->text(), expectedTotal(t));
         QCOMPARE(p.ui().DBGridficha->model()->rowCount(), t.recordCount());
-        QVERIFY(p.ui().DBGridficha->hasFocus() || QApplication::focusWidget() == nullptr);
+        QCOMPARE(frmprinc->focusWidget(), p.ui().DBGridficha); // the filter ends in the list
     }
 
     void filterTextsAreBuiltFromTheFields_data() {
