@@ -4,8 +4,10 @@
 #include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
+#include "cheques/ucheque.h"
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
+#include "platform/dberror.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
@@ -24,6 +26,7 @@ Tfrmprinc* frmprinc = nullptr;
 namespace {
 
 constexpr int kAcessoEntrar = 180;
+constexpr int kAcessoApagar = 181;
 
 const char* const kDataInicial = "01/01/1800";
 const char* const kDataFinal = "31/12/2099";
@@ -115,6 +118,12 @@ void Tfrmprinc::FormCreate() {
     tv::setFocusColor(grid, false);
     tv::KeyRouter::onKeyDown(
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfichaKeyDown(key); }); });
+    tv::KeyRouter::onKeyPress(grid, [this](QChar& ch) { executa([&] { dbgridfichaKeyPress(ch); }); });
+    connect(grid, &QTableView::doubleClicked, this, [this] { executa([this] { dbgridfichaDblClick(); }); });
+    connect(ui_->btnovo, &QPushButton::clicked, this, [this] { executa([this] { btnovoClick(); }); });
+    connect(ui_->btaltera, &QPushButton::clicked, this, [this] { executa([this] { btalteraClick(); }); });
+    connect(ui_->btapaga, &QPushButton::clicked, this, [this] { executa([this] { btapagaClick(); }); });
+    connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
 }
 
 bool Tfrmprinc::event(QEvent* e) {
@@ -384,9 +393,119 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         ui_->edtdti->setFocus();
         break;
+    case Qt::Key_Insert:
+        key = 0;
+        btnovoClick();
+        break;
+    case Qt::Key_Delete:
+        key = 0;
+        btapagaClick();
+        break;
+    case Qt::Key_F5:
+        key = 0;
+        ui_->btlista->click();
+        break;
+    case Qt::Key_F11:
+        key = 0;
+        btstatusClick();
+        break;
     default:
         break;
     }
+}
+
+void Tfrmprinc::dbgridfichaKeyPress(QChar& key) {
+    if (key == QChar(16)) { // CTRL+P
+        key = QChar();
+        ui_->btimprimecheque->click();
+    } else if (key == QChar('\r')) {
+        key = QChar();
+        ui_->btaltera->click();
+    }
+}
+
+void Tfrmprinc::dbgridfichaDblClick() {
+    btalteraClick();
+}
+
+// ---- the cheque commands: each change is one transaction of its own ----
+
+void Tfrmprinc::btnovoClick() {
+    Tfrmcheque cheque(this);
+    cheque.novo = true;
+    cheque.quem = quem;
+    cheque.exec();
+}
+
+void Tfrmprinc::btalteraClick() {
+    if (dm->tblcheque->recNo() > 0) {
+        Tfrmcheque cheque(this);
+        cheque.novo = false;
+        cheque.quem = quem;
+        cheque.exec();
+    } else {
+        tv::beep();
+        mensagem("Não existe ítem para alterar !", 0);
+    }
+}
+
+namespace {
+
+// Runs one change of the current cheque in a transaction of its own. A failure (a record removed
+// or locked by another workstation, a lost connection) is rolled back and reported, and the list
+// is read again so it stays usable.
+void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
+    tv::Table& t = *dm->tblcheque;
+    dm->dbdados.startTransaction();
+    try {
+        muda(t);
+        dm->dbdados.commit();
+    } catch (const std::exception& e) {
+        t.cancel();
+        if (dm->dbdados.inTransaction())
+            dm->dbdados.rollback();
+        try {
+            t.refresh();
+        } catch (const std::exception&) {
+            // The connection itself is gone; the first error says why.
+        }
+        throw tv::DbError(falha + "\n" + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+void Tfrmprinc::btapagaClick() {
+    if (dm->tblcheque->recNo() <= 0) {
+        tv::beep();
+        mensagem("Não existe ítem para excluir !", 0);
+        return;
+    }
+    if (!autoriza(kAcessoApagar)) {
+        tv::beep();
+        mensagem("Usuário não autorizado a efetuar a operação !", 0);
+        return;
+    }
+    if (!mensagem("Apagar o item selecionado ?!", 1))
+        return;
+    mudaCheque("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
+}
+
+void Tfrmprinc::btstatusClick() {
+    if (dm->tblcheque->recNo() <= 0) {
+        tv::beep();
+        mensagem("Não existe ítem para mudar o status !", 0);
+        return;
+    }
+    tv::beep();
+    if (!mensagem("Mudar o status deste cheque ?!", 2))
+        return;
+    mudaCheque("O status do cheque não foi mudado.", [](tv::Table& t) {
+        t.edit();
+        tv::Field& status = t.field("status");
+        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
+        t.post();
+    });
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

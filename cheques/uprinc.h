@@ -48,7 +48,13 @@ public:
     void edtdtiExit(QWidget* sender);
     void edtdtiKeyDown(QWidget* sender, int& key);
     void edttitularKeyPress(QChar& key);
+    void btnovoClick();
+    void btalteraClick();
+    void btapagaClick();
+    void btstatusClick();
     void dbgridfichaKeyDown(int& key);
+    void dbgridfichaKeyPress(QChar& key);
+    void dbgridfichaDblClick();
     void dbgridfichaEnter();
     void dbgridfichaExit();
 

@@ -350,6 +350,15 @@ void Table::setRecNo(int recNo) {
     notify(&Table::currentChanged);
 }
 
+bool Table::gotoRecordKey(qint64 key) {
+    requireBrowse("mover");
+    const int at = positionOf(key);
+    if (at < 0)
+        return false;
+    setRecNo(at + 1);
+    return true;
+}
+
 int Table::positionOf(qint64 key) const {
     const auto it = std::find(keys_.begin(), keys_.end(), key);
     return it == keys_.end() ? -1 : int(it - keys_.begin());

@@ -74,6 +74,10 @@ public:
     bool bof() const { return bof_; }
     int recNo() const { return pos_ + 1; } // 0 when there is no current record
     void setRecNo(int recNo);
+    // The key of the current record (0 when there is none), and the way back to that record while
+    // the table shows it, whatever index or position came in between.
+    qint64 recordKey() const { return currentKey(); }
+    bool gotoRecordKey(qint64 key);
     int recordCount() const { return int(keys_.size()); }
     bool isEmpty() const { return keys_.empty(); }
 

@@ -61,6 +61,25 @@ qint64 importReference(const QStringList& args, bool banks) {
     return n;
 }
 
+// The server part of the settings: --server, --port, --user, --database and --host-name.
+void readServerSettings(const CommandArguments& a, WorkstationSettings& s) {
+    const QString server = a.required("server");
+    // An address goes where the program looks first; a name also locates the document server.
+    if (isIpAddress(server))
+        s.serverAddress = server;
+    else
+        s.serverHost = server;
+    if (a.has("host-name"))
+        s.serverHost = a.required("host-name");
+    s.port = QString::number(a.number("port", 1, 65535, 0));
+    if (!a.has("port"))
+        throw UsageError("--port is required");
+    s.user = a.required("user");
+    s.database = a.required("database");
+    requirePlainDatabaseName(s.database);
+    s.password = readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+}
+
 } // namespace
 
 int settingsCommand(const QStringList& args) {
@@ -87,22 +106,7 @@ int settingsCommand(const QStringList& args) {
         a.refuseUnless(false, {"port", "user", "database", "host-name"}, "applies to --server only");
         s.dataDir = absoluteDir(a.required("local"));
     } else {
-        const QString server = a.required("server");
-        // An address goes where the program looks first; a name also locates the document server.
-        if (isIpAddress(server))
-            s.serverAddress = server;
-        else
-            s.serverHost = server;
-        if (a.has("host-name"))
-            s.serverHost = a.required("host-name");
-        s.port = QString::number(a.number("port", 1, 65535, 0));
-        if (!a.has("port"))
-            throw UsageError("--port is required");
-        s.user = a.required("user");
-        s.database = a.required("database");
-        requirePlainDatabaseName(s.database);
-        s.password =
-            readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+        readServerSettings(a, s);
     }
     SettingsDatabase settings(absoluteDir(a.positional(0)));
     settings.write(s, a.has("force"));
@@ -185,8 +189,17 @@ int userCommand(const QStringList& args) {
 }
 
 int demoCommand(const QStringList& args) {
-    const CommandArguments a(
-        args, {{"passwords", false}, {"no-passwords", false}, {"data-dir", true}, {"force", false}}, {"DIR"});
+    const CommandArguments a(args,
+                             {{"passwords", false},
+                              {"no-passwords", false},
+                              {"data-dir", true},
+                              {"force", false},
+                              {"server", true},
+                              {"port", true},
+                              {"user", true},
+                              {"database", true},
+                              {"host-name", true}},
+                             {"DIR"});
     if (a.has("passwords") && a.has("no-passwords"))
         throw UsageError("give --passwords or --no-passwords, not both");
     QString dataDir = a.has("data-dir") ? a.required("data-dir")
@@ -201,8 +214,11 @@ int demoCommand(const QStringList& args) {
     const QString dir = absoluteDir(a.positional(0));
     const bool force = a.has("force");
     WorkstationSettings s;
-    s.local = true;
+    s.local = !a.has("server");
+    // The client documents of the demo are written here in both modes.
     s.dataDir = QDir(dir).absoluteFilePath("dados");
+    if (!s.local)
+        readServerSettings(a, s);
     s.preview = true;
     s.askPasswords = !a.has("no-passwords");
     SettingsDatabase settings(dir);
@@ -219,18 +235,17 @@ int demoCommand(const QStringList& args) {
     const qint64 cityCount = importer.importCities(cities);
     const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
 
-    out()
-        << "Demo working directory " << dir << ":\n"
-        << "  dblocal.db                settings: " << describe(s) << ", passwords "
-        << (s.askPasswords ? "asked" : "not asked") << "\n"
-        << QString(
-               "  dados/banco.db            %1 banks, %2 cities, %3 clients, %4 cheques, a company record\n")
-               .arg(bankCount)
-               .arg(cityCount)
-               .arg(demo.clients)
-               .arg(demo.cheques)
-        << "  dados/dados/documentos/   documents of clients 1 and " << DemoData::alertClient << "\n"
-        << "Users (demo passwords, for trying the program only):\n";
+    out() << "Demo working directory " << dir << ":\n"
+          << "  dblocal.db                settings: " << describe(s) << ", passwords "
+          << (s.askPasswords ? "asked" : "not asked") << "\n"
+          << QString("  %5 %1 banks, %2 cities, %3 clients, %4 cheques, a company record\n")
+                 .arg(bankCount)
+                 .arg(cityCount)
+                 .arg(demo.clients)
+                 .arg(demo.cheques)
+                 .arg((s.local ? QString("dados/banco.db") : s.database).leftJustified(25))
+          << "  dados/dados/documentos/   documents of clients 1 and " << DemoData::alertClient << "\n"
+          << "Users (demo passwords, for trying the program only):\n";
     for (const UserAccount& u : DemoData::users()) {
         QStringList rights;
         for (int access : u.accesses)
@@ -274,8 +289,10 @@ Commands:
       Adds a user with access codes (180: enter the program, 181: delete cheques). The password
       is read from TARVOLIN_USER_PASSWORD or asked for; login and password are kept upper-case.
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
-      Makes DIR a ready working directory in local mode with demo data. The banks and cities
-      come from PATH/bancos.csv and PATH/cidades.csv (or from TARVOLIN_DATA_DIR).
+           [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]
+      Makes DIR a ready working directory with demo data, in local mode or, with --server, on a
+      PostgreSQL server (password as for settings). The banks and cities come from
+      PATH/bancos.csv and PATH/cidades.csv (or from TARVOLIN_DATA_DIR).
   help
       Shows this text.
 

@@ -1,21 +1,30 @@
 #pragma once
 
 // For window tests that link the program's windows: the data module and the main window on a
-// fresh demo working directory, which is the current directory while the object lives.
+// fresh demo working directory, which is the current directory while the object lives. The main
+// database is a SQLite file in the directory, or a new database on the test PostgreSQL server.
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "tests/common/testsupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace tv::test {
 
+enum class Backend { Local, Server };
+
 class DemoProgram {
 public:
-    explicit DemoProgram(bool passwords = false) {
+    explicit DemoProgram(bool passwords = false, Backend backend = Backend::Local) {
         workDir_ = dir_.filePath("trabalho");
-        makeDemo(workDir_, passwords);
+        if (backend == Backend::Server) {
+            database_ = "tv_demo_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            makeServerDemo(workDir_, database_, passwords);
+        } else {
+            makeDemo(workDir_, passwords);
+        }
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_);
         frmprinc = new Tfrmprinc;
@@ -26,16 +35,25 @@ public:
         delete frmprinc;
         delete dm;
         QDir::setCurrent(previousDir_);
+        if (!database_.isEmpty()) {
+            try {
+                pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+            } catch (const std::exception&) {
+                // The server may be gone at the end of a failed run; nothing to clean then.
+            }
+        }
     }
     DemoProgram(const DemoProgram&) = delete;
     DemoProgram& operator=(const DemoProgram&) = delete;
 
     const QString& workDir() const { return workDir_; }
     QString tempPath(const QString& name) const { return dir_.filePath(name); }
+    // The server database, empty in local mode.
+    const QString& database() const { return database_; }
 
 private:
     QTemporaryDir dir_;
-    QString workDir_, previousDir_;
+    QString workDir_, previousDir_, database_;
 };
 
 } // namespace tv::test

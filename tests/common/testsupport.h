@@ -37,6 +37,9 @@ void pgAdminExec(const QString& sql);
 int runAdminTool(const QStringList& args, const QString& dbPassword = QString());
 // A ready working directory made by `tarvolin-admin demo`; throws when it cannot be made.
 void makeDemo(const QString& dir, bool passwords);
+// The same demo with its main database on the test PostgreSQL server, in a new database of that
+// name (the caller drops it).
+void makeServerDemo(const QString& dir, const QString& database, bool passwords);
 
 // ../shared/data beside the source tree (banks and cities).
 QString sharedDataDir();

@@ -1,0 +1,497 @@
+#include "cheques/ucheque.h"
+
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/ubuscabanco.h"
+#include "cheques/uprinc.h"
+#include "clients/ubuscacli.h"
+#include "platform/dberror.h"
+#include "platform/widgets/formconventions.h"
+#include "platform/widgets/keyrouter.h"
+#include "ui_ucheque.h"
+#include "ui_uprinc.h"
+#include "util/ufuncoes.h"
+
+#include <QFocusEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+
+#include <limits>
+
+namespace {
+
+const char* const kFormatoData = "dd/MM/yyyy";
+constexpr int kValorDigitado = 10;
+
+bool numeroInteiro(const QString& text) {
+    static const QRegularExpression re("^-?[0-9]{1,18}$");
+    return re.match(text.trimmed()).hasMatch();
+}
+
+bool bancoCorrente() {
+    const tv::Table& bancos = *dm->tblbancos;
+    return bancos.isOpen() && bancos.recNo() > 0 && !bancos.field("codigo").isNull();
+}
+
+// A refused save: the reason in the system's box and the focus on the box at fault.
+void recusa(QLineEdit* edit, const QString& motivo) {
+    tv::beep();
+    mensagem(motivo, 0);
+    edit->setFocus();
+}
+
+} // namespace
+
+Tfrmcheque::Tfrmcheque(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Tfrmcheque>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+Tfrmcheque::~Tfrmcheque() = default;
+
+QList<QLineEdit*> Tfrmcheque::edits() const {
+    return {ui_->edtcnpj,     ui_->edtie,      ui_->edtnome,      ui_->edtendereco, ui_->edtbairro,
+            ui_->edtcidade,   ui_->edtfone,    ui_->edtcodigo,    ui_->edtdata,     ui_->edtdescricao,
+            ui_->edtconta,    ui_->edtagencia, ui_->edtdocumento, ui_->edtvalor,    ui_->edtvencimento,
+            ui_->edtcodbanco, ui_->edtbanco};
+}
+
+void Tfrmcheque::FormCreate() {
+    quando = QDateTime::currentDateTime();
+    quem = 0;
+
+    const std::pair<QLineEdit*, int> limites[] = {
+        {ui_->edtcnpj, 20},      {ui_->edtie, 20},     {ui_->edtnome, 60},    {ui_->edtendereco, 60},
+        {ui_->edtbairro, 30},    {ui_->edtcidade, 30}, {ui_->edtfone, 40},    {ui_->edtcodigo, 20},
+        {ui_->edtdescricao, 65}, {ui_->edtconta, 10},  {ui_->edtagencia, 10}, {ui_->edtdocumento, 10},
+        {ui_->edtbanco, 20}};
+    for (const auto& [edit, tamanho] : limites) {
+        edit->setMaxLength(tamanho);
+        tv::forceCase(edit, tv::LetterCase::Upper);
+    }
+    tv::forceCase(ui_->edtvalor, tv::LetterCase::Upper);
+    ui_->edtvalor->setAlignment(Qt::AlignRight);
+    tv::makeDateEdit(ui_->edtdata);
+    tv::makeDateEdit(ui_->edtvencimento);
+
+    // ENTER belongs to the edits: it must never press a button of the dialog.
+    for (QPushButton* b : {ui_->btsalva, ui_->btcancela})
+        b->setAutoDefault(false), b->setDefault(false);
+    const QIcon lupa = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    ui_->btbuscacli->setIcon(lupa);
+    ui_->btbuscabanco->setIcon(lupa);
+
+    for (QLineEdit* e : edits()) {
+        tv::setFocusColor(e, false);
+        e->installEventFilter(this);
+        ligaTeclas(e);
+    }
+    connect(ui_->btsalva, &QPushButton::clicked, this, [this] { executa([this] { btsalvaClick(); }); });
+    connect(ui_->btcancela, &QPushButton::clicked, this, [this] { btcancelaClick(); });
+    connect(ui_->btbuscacli, &QToolButton::clicked, this, [this] { executa([this] { btbuscacliClick(); }); });
+    connect(ui_->btbuscabanco, &QToolButton::clicked, this,
+            [this] { executa([this] { btbuscabancoClick(); }); });
+}
+
+// Key down moves the focus and starts the look-ups; the character filter decides what is typed.
+void Tfrmcheque::ligaTeclas(QLineEdit* e) {
+    tv::KeyRouter::onKeyDown(e, [this, e](int& key, Qt::KeyboardModifiers) {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = 0;
+            if (e == ui_->edtcnpj) {
+                tv::focusNext(e); // the look-up fills the boxes while the user is in the next one
+                executa([this] { edtcnpjLookup(); });
+            } else if (e == ui_->edtie) {
+                tv::focusNext(e);
+                executa([this] { edtieLookup(); });
+            } else if (e == ui_->edtcodigo) {
+                executa([this] { edtcodigoLookup(); });
+            } else if (e == ui_->edtcodbanco) {
+                executa([this] { edtcodbancoLookup(); });
+            } else if (e == ui_->edtbanco) {
+                executa([this] { btsalvaClick(); });
+            } else {
+                tv::focusNext(e);
+            }
+            break;
+        case Qt::Key_Down:
+            key = 0;
+            tv::focusNext(e);
+            break;
+        case Qt::Key_Up:
+            key = 0;
+            tv::focusPrevious(e);
+            break;
+        case Qt::Key_Escape:
+            key = 0;
+            btcancelaClick();
+            break;
+        default:
+            break;
+        }
+    });
+
+    if (e == ui_->edtvalor) {
+        tv::KeyRouter::onKeyPress(e, [e](QChar& ch) {
+            const bool cheio = e->text().size() - e->selectedText().size() >= kValorDigitado;
+            if (!tv::keepMoneyChar(ch) || (ch != QChar('\b') && cheio))
+                ch = QChar();
+        });
+    } else if (e == ui_->edtcodbanco) {
+        tv::KeyRouter::onKeyPress(e, [](QChar& ch) {
+            if (!tv::keepDigitChar(ch))
+                ch = QChar();
+        });
+    } else if (e == ui_->edtcnpj || e == ui_->edtie) {
+        tv::KeyRouter::onKeyPress(e, [](QChar& ch) {
+            if (ch == QChar('\x1b') || ch == QChar('"'))
+                ch = QChar();
+        });
+    } else if (e != ui_->edtcodigo && e != ui_->edtbanco) {
+        tv::KeyRouter::onKeyPress(e, [](QChar& ch) {
+            if (tv::isRefusedChar(ch))
+                ch = QChar();
+        });
+    }
+}
+
+void Tfrmcheque::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!ativado_) {
+        ativado_ = true;
+        executa([this] { FormActivate(); });
+    }
+}
+
+bool Tfrmcheque::eventFilter(QObject* watched, QEvent* e) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && e->type() == QEvent::FocusIn) {
+        tv::setFocusColor(edit, true);
+        edit->selectAll(); // entering a box selects its text, so typing replaces it
+    } else if (edit && e->type() == QEvent::FocusOut) {
+        // Only leaving a box inside the form counts: a look-up window or a message opening over
+        // the form does not leave the box.
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
+            return QDialog::eventFilter(watched, e);
+        if (edit == ui_->edtdata || edit == ui_->edtvalor || edit == ui_->edtvencimento ||
+            edit == ui_->edtcodbanco)
+            executa([&] { edtdataExit(edit); });
+        else
+            tv::setFocusColor(edit, false);
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void Tfrmcheque::FormActivate() {
+    limpa();
+    if (!novo) {
+        tv::Table& t = *dm->tblcheque;
+        chequeAlterado_ = t.isOpen() ? t.recordKey() : 0;
+        copiaCheque();
+    }
+    ui_->edtcnpj->setFocus();
+}
+
+void Tfrmcheque::copiaCheque() {
+    const tv::Table& t = *dm->tblcheque;
+    const auto texto = [&t](const char* campo) {
+        return t.field(campo).text();
+    };
+    const std::pair<QLineEdit*, const char*> campos[] = {{ui_->edtcnpj, "cnpj"},
+                                                         {ui_->edtie, "ie"},
+                                                         {ui_->edtnome, "nome"},
+                                                         {ui_->edtendereco, "endereco"},
+                                                         {ui_->edtbairro, "bairro"},
+                                                         {ui_->edtcidade, "cidade"},
+                                                         {ui_->edtfone, "fone"},
+                                                         {ui_->edtcodigo, "codigo"},
+                                                         {ui_->edtnomecli, "nomecli"},
+                                                         {ui_->edtdata, "data"},
+                                                         {ui_->edtdescricao, "descricao"},
+                                                         {ui_->edtdocumento, "documento"},
+                                                         {ui_->edtconta, "conta"},
+                                                         {ui_->edtagencia, "agencia"},
+                                                         {ui_->edtvencimento, "vencimento"},
+                                                         {ui_->edtvalor, "valor"},
+                                                         {ui_->edtcodbanco, "codigobanco"},
+                                                         {ui_->edtbanco, "banco"}};
+    for (const auto& [edit, campo] : campos)
+        edit->setText(texto(campo));
+}
+
+void Tfrmcheque::limpa() {
+    for (QLineEdit* e : {ui_->edtcnpj, ui_->edtie, ui_->edtnome, ui_->edtendereco, ui_->edtbairro,
+                         ui_->edtcidade, ui_->edtfone, ui_->edtcodigo, ui_->edtnomecli})
+        e->clear();
+    // The client the list is filtered by is the default responsible client.
+    if (frmprinc && !frmprinc->ui()->edtcodigo->text().isEmpty()) {
+        ui_->edtcodigo->setText(frmprinc->ui()->edtcodigo->text());
+        ui_->edtnomecli->setText(frmprinc->ui()->edtnome->text());
+    }
+    ui_->edtdata->setText(QDate::currentDate().toString(kFormatoData));
+    ui_->edtdescricao->clear();
+    ui_->edtdocumento->clear();
+    ui_->edtvalor->setText(formatavalor(0));
+    ui_->edtvencimento->setText(tv::maskText(ui_->edtdata));
+    ui_->edtbanco->clear();
+}
+
+QString Tfrmcheque::formatacpfcnpj(const QString& texto) {
+    if (!sodigitos(texto))
+        return texto;
+    const QString d = sonumeros(texto);
+    if (d.size() == 11)
+        return d.mid(0, 3) + "." + d.mid(3, 3) + "." + d.mid(6, 3) + "-" + d.mid(9, 2);
+    if (d.size() == 14)
+        return d.mid(0, 2) + "." + d.mid(2, 3) + "." + d.mid(5, 3) + "/" + d.mid(8, 4) + "-" + d.mid(12, 2);
+    return texto;
+}
+
+void Tfrmcheque::edtcnpjLookup() {
+    if (ui_->edtcnpj->text().isEmpty())
+        return;
+    ui_->edtcnpj->setText(formatacpfcnpj(ui_->edtcnpj->text()));
+    const QString texto = ui_->edtcnpj->text();
+    if (localizacliente(texto)) {
+        copiaCliente();
+        return;
+    }
+    tv::Table& t = *dm->tblcheque;
+    t.setIndexName("cnpj");
+    if (!t.isOpen())
+        t.open();
+    if (t.findKey({texto}))
+        loaddados();
+}
+
+void Tfrmcheque::edtieLookup() {
+    const QString texto = ui_->edtie->text();
+    if (texto.isEmpty())
+        return;
+    tv::Table& t = *dm->tblcheque;
+    t.setIndexName("ie");
+    if (!t.isOpen())
+        t.open();
+    if (t.findKey({texto}))
+        loaddados();
+}
+
+// The holder's data of the cheque found; an empty field leaves its box as typed.
+void Tfrmcheque::loaddados() {
+    const tv::Table& t = *dm->tblcheque;
+    const std::pair<QLineEdit*, const char*> campos[] = {
+        {ui_->edtcnpj, "cnpj"},         {ui_->edtie, "ie"},         {ui_->edtnome, "nome"},
+        {ui_->edtendereco, "endereco"}, {ui_->edtbairro, "bairro"}, {ui_->edtcidade, "cidade"},
+        {ui_->edtbanco, "banco"}};
+    for (const auto& [edit, campo] : campos) {
+        const tv::Field& f = t.field(campo);
+        if (!f.isNull() && !f.text().isEmpty())
+            edit->setText(f.text());
+    }
+}
+
+// A registered client signs the cheque and answers for it.
+void Tfrmcheque::copiaCliente() {
+    const tv::Table& c = *dm->tblcli;
+    const std::pair<QLineEdit*, const char*> campos[] = {
+        {ui_->edtcnpj, "cnpj"},         {ui_->edtie, "ie"},         {ui_->edtnome, "nome"},
+        {ui_->edtendereco, "endereco"}, {ui_->edtbairro, "bairro"}, {ui_->edtcidade, "cidade"},
+        {ui_->edtfone, "fone"}};
+    for (const auto& [edit, campo] : campos)
+        edit->setText(c.field(campo).text());
+    mostraCliente();
+}
+
+bool Tfrmcheque::clienteCorrente() const {
+    const tv::Table& c = *dm->tblcli;
+    return c.isOpen() && c.recNo() > 0 && !c.field("codigo").isNull();
+}
+
+void Tfrmcheque::mostraCliente() {
+    ui_->edtcodigo->setText(dm->tblcli->field("codigo").text());
+    ui_->edtnomecli->setText(dm->tblcli->field("nome").text());
+}
+
+void Tfrmcheque::edtcodigoLookup() {
+    bool achou;
+    if (!ui_->edtcodigo->text().isEmpty()) {
+        ui_->edtcodigo->setText(formatacpfcnpj(ui_->edtcodigo->text()));
+        achou = localizacliente(ui_->edtcodigo->text());
+    } else {
+        abrebuscacliente(this);
+        achou = clienteCorrente();
+    }
+    if (achou) {
+        mostraCliente();
+        ui_->edtdata->setFocus();
+    } else {
+        tv::beep();
+        mensagem("O cadastro solicitado não foi encontrado !", 0);
+        ui_->edtcodigo->clear();
+        ui_->edtnomecli->clear();
+        ui_->edtcodigo->setFocus();
+    }
+}
+
+void Tfrmcheque::btbuscacliClick() {
+    abrebuscacliente(this);
+    if (clienteCorrente()) {
+        avisacliente();
+        mostraCliente();
+    } else {
+        ui_->edtcodigo->setFocus();
+    }
+}
+
+void Tfrmcheque::edtcodbancoLookup() {
+    bool achou;
+    const QString digitos = sonumeros(ui_->edtcodbanco->text());
+    if (!digitos.isEmpty()) {
+        bool ok = false;
+        const qint64 numero = digitos.toLongLong(&ok);
+        achou = ok && numero <= std::numeric_limits<int>::max() && localizabanco(int(numero));
+    } else {
+        Tfrmbuscabanco janela(this);
+        janela.exec();
+        achou = bancoCorrente();
+    }
+    if (achou) {
+        ui_->edtcodbanco->setText(dm->tblbancos->field("codigo").text());
+        ui_->edtbanco->setText(dm->tblbancos->field("banco").text());
+        ui_->edtbanco->setFocus();
+    } else {
+        tv::beep();
+        mensagem("O banco solicitado não foi encontrado !", 0);
+        ui_->edtcodbanco->clear();
+        ui_->edtcodbanco->setFocus();
+    }
+}
+
+void Tfrmcheque::btbuscabancoClick() {
+    Tfrmbuscabanco janela(this);
+    janela.exec();
+    if (bancoCorrente()) {
+        ui_->edtcodbanco->setText(dm->tblbancos->field("codigo").text());
+        ui_->edtbanco->setText(dm->tblbancos->field("banco").text());
+    }
+}
+
+void Tfrmcheque::edtdataExit(QWidget* sender) {
+    tv::setFocusColor(sender, false);
+    const QString hoje = QDate::currentDate().toString(kFormatoData);
+    if (!datavalida(tv::maskText(ui_->edtdata)))
+        ui_->edtdata->setText(hoje);
+    if (!datavalida(tv::maskText(ui_->edtvencimento)))
+        ui_->edtvencimento->setText(hoje);
+    ui_->edtvalor->setText(reformatavalor(ui_->edtvalor->text()));
+}
+
+// Everything the save converts is checked first, so a refused save writes nothing at all.
+bool Tfrmcheque::confereCampos() const {
+    const QString codigo = ui_->edtcodigo->text();
+    if (!codigo.isEmpty() && !numeroInteiro(codigo)) {
+        recusa(ui_->edtcodigo,
+               "O cliente responsável deve ser o código: tecle ENTER no campo para localizar o cadastro !");
+        return false;
+    }
+    if (!datavalida(tv::maskText(ui_->edtdata))) {
+        recusa(ui_->edtdata, "A data do cheque não é uma data válida !");
+        return false;
+    }
+    if (!datavalida(tv::maskText(ui_->edtvencimento))) {
+        recusa(ui_->edtvencimento, "A data de vencimento não é uma data válida !");
+        return false;
+    }
+    try {
+        textovalor(ui_->edtvalor->text());
+    } catch (const tv::ConversionError&) {
+        recusa(ui_->edtvalor, "O valor do cheque não é um valor válido !");
+        return false;
+    }
+    return true;
+}
+
+// Back to the cheque opened for change, wherever the holder look-ups left the table.
+void Tfrmcheque::abreChequeAlterado() {
+    tv::Table& t = *dm->tblcheque;
+    if (chequeAlterado_ == 0 || !t.gotoRecordKey(chequeAlterado_))
+        throw tv::DbError("O cheque em alteração não está mais na lista: foi excluído por outro usuário ?");
+}
+
+void Tfrmcheque::gravaCampos() {
+    tv::Table& t = *dm->tblcheque;
+    const auto texto = [&t](const char* campo, const QLineEdit* edit) {
+        t.field(campo).setValue(edit->text());
+    };
+    texto("cnpj", ui_->edtcnpj);
+    texto("ie", ui_->edtie);
+    texto("nome", ui_->edtnome);
+    texto("endereco", ui_->edtendereco);
+    texto("bairro", ui_->edtbairro);
+    texto("cidade", ui_->edtcidade);
+    texto("fone", ui_->edtfone);
+    t.field("codigo").setValue(ui_->edtcodigo->text().trimmed().toLongLong());
+    t.field("data").setValue(textodata(tv::maskText(ui_->edtdata)));
+    texto("descricao", ui_->edtdescricao);
+    texto("conta", ui_->edtconta);
+    texto("agencia", ui_->edtagencia);
+    texto("documento", ui_->edtdocumento);
+    t.field("valor").setValue(textovalor(ui_->edtvalor->text()));
+    t.field("vencimento").setValue(textodata(tv::maskText(ui_->edtvencimento)));
+    texto("banco", ui_->edtbanco);
+}
+
+void Tfrmcheque::btsalvaClick() {
+    if (!confereCampos())
+        return;
+    const double movimento = proximomovimento();
+    if (ui_->edtcodigo->text().isEmpty())
+        return;
+    tv::Table& t = *dm->tblcheque;
+    if (!t.isOpen())
+        t.open();
+    if (!novo)
+        abreChequeAlterado();
+    dm->dbdados.startTransaction();
+    try {
+        if (novo) {
+            t.append();
+            t.field("status").setValue(QStringLiteral("A"));
+        } else {
+            t.edit();
+        }
+        gravaCampos();
+        t.field("movimento").setValue(movimento);
+        t.post();
+        dm->dbdados.commit();
+    } catch (...) {
+        t.cancel();
+        if (dm->dbdados.inTransaction())
+            dm->dbdados.rollback();
+        throw;
+    }
+    limpa();
+    novo = true;
+    chequeAlterado_ = 0;
+    ui_->edtcnpj->setFocus();
+}
+
+void Tfrmcheque::btcancelaClick() {
+    reject();
+}
+
+double proximomovimento() {
+    const qint64 numero = tv::drawCounter(dm->dbdados, "sistema", "movimento");
+    // The company query shows the stored record again, as the reports read it.
+    dm->qrsistema.close();
+    dm->qrsistema.open();
+    return double(numero);
+}

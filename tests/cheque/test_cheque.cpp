@@ -1,0 +1,435 @@
+// The cheque entry form worked as a user works it: the form opened from the list with INS or
+// ENTER, real keys in real boxes, the demo working directory on SQLite and on PostgreSQL.
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/ubuscabanco.h"
+#include "cheques/ucheque.h"
+#include "cheques/uprinc.h"
+#include "platform/widgets/formconventions.h"
+#include "tests/common/demoprogram.h"
+#include "tests/common/modal.h"
+#include "ui_ubuscabanco.h"
+#include "ui_ucheque.h"
+#include "ui_uprinc.h"
+#include "util/ufuncoes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using tv::test::Backend;
+using tv::test::DemoProgram;
+
+namespace {
+
+void addBackends() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Local;
+    QTest::newRow("postgres") << Backend::Server;
+}
+
+// The form on the main window, shown as the list's commands show it but without a nested event
+// loop, so the test can press keys on it step by step.
+class Form {
+public:
+    explicit Form(bool novo) : form_(new Tfrmcheque(frmprinc)) {
+        form_->novo = novo;
+        form_->show();
+        form_->activateWindow();
+        if (!QTest::qWaitForWindowActive(form_))
+            throw std::runtime_error("the cheque form did not become active");
+    }
+    ~Form() { delete form_.data(); }
+    Tfrmcheque* operator->() const { return form_; }
+    Ui::Tfrmcheque& ui() const { return *form_->ui(); }
+    QWidget* focused() const { return form_->focusWidget(); }
+    void enter() const { QTest::keyClick(focused(), Qt::Key_Return); }
+    void type(const QString& text) const { tv::test::typeInto(focused(), text); }
+    // A date box: from its first position, as a user types over the mask.
+    void typeDate(const QString& digits) const {
+        QTest::keyClick(focused(), Qt::Key_Home);
+        type(digits);
+    }
+
+private:
+    QPointer<Tfrmcheque> form_;
+};
+
+struct Client {
+    qint64 codigo = 0;
+    QString cnpj, ie, nome, endereco, fone;
+};
+
+// A registered client, neither blocked nor under an alert, whose CPF/CNPJ is stored in the form
+// the form writes, so typing its digits alone finds it.
+Client registeredClient() {
+    for (const QVariantList& r : dm->dbdados.select("select codigo, cnpj, ie, nome, endereco, fone from "
+                                                    "cliente where codigo not in (4, 6) order by codigo")) {
+        const QString cnpj = r.at(1).toString();
+        if (Tfrmcheque::formatacpfcnpj(sonumeros(cnpj)) == cnpj && !cnpj.isEmpty())
+            return {r.at(0).toLongLong(), cnpj, r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
+                    r.at(5).toString()};
+    }
+    throw std::runtime_error("the demo has no client with a formatted CPF/CNPJ");
+}
+
+qint64 movementCounter() {
+    return dm->dbdados.selectValue("select movimento from sistema").toLongLong();
+}
+
+int chequeCount() {
+    return dm->dbdados.selectValue("select count(*) from cheque").toInt();
+}
+
+} // namespace
+
+class TestCheque : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cpfAndCnpjDigitsAreFormatted_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cpf") << "12345678909"
+                             << "123.456.789-09";
+        QTest::newRow("cnpj") << "11222333000181"
+                              << "11.222.333/0001-81";
+        QTest::newRow("cpf with punctuation") << "123.456.789-09"
+                                              << "123.456.789-09";
+        QTest::newRow("twelve digits") << "123456789012"
+                                       << "123456789012";
+        QTest::newRow("letters") << "MG123"
+                                 << "MG123";
+    }
+    void cpfAndCnpjDigitsAreFormatted() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DemoProgram program;
+        Form f(true);
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        f.type(typed);
+        f.enter();
+        QCOMPARE(f.ui().edtcnpj->text(), shown);
+        QCOMPARE(f.focused(), f.ui().edtie);         // the focus moved on before the look-up
+        QCOMPARE(f.ui().edtnome->text(), QString()); // nobody holds these numbers
+    }
+
+    // From the first box to the save by ENTER alone: the holder and the responsible client from
+    // the register, the bank by its code.
+    void entersANewChequeByEnterAlone_data() { addBackends(); }
+    void entersANewChequeByEnterAlone() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        const int listed = dm->tblcheque->recordCount();
+        const int before = chequeCount();
+        const qint64 counter = movementCounter();
+        const Client c = registeredClient();
+
+        Form f(true);
+        QCOMPARE(f.ui().edtvalor->text(), QString("          0,00"));
+        QCOMPARE(tv::maskText(f.ui().edtdata), QDate::currentDate().toString("dd/MM/yyyy"));
+        f.type(sonumeros(c.cnpj));
+        f.enter();
+        QCOMPARE(f.ui().edtcnpj->text(), c.cnpj);
+        QCOMPARE(f.ui().edtnome->text(), c.nome);
+        QCOMPARE(f.ui().edtcodigo->text(), QString::number(c.codigo));
+        QCOMPARE(f.ui().edtnomecli->text(), c.nome);
+        QCOMPARE(f.ui().edtfone->text(), c.fone);
+        for (int i = 0; i < 6; ++i) // RG/IE, name, address, district, city, telephone
+            f.enter();
+        QCOMPARE(f.focused(), f.ui().edtcodigo);
+        f.enter(); // the client look-up goes on to the date
+        QCOMPARE(f.focused(), f.ui().edtdata);
+        f.enter();
+        f.type("compra de material");
+        f.enter();
+        f.type("12345-6");
+        f.enter();
+        f.type("0123");
+        f.enter();
+        f.type("000777");
+        f.enter();
+        QCOMPARE(f.focused(), f.ui().edtvalor);
+        f.type("1.234,5"); // the full stop becomes a comma
+        QCOMPARE(f.ui().edtvalor->text(), QString("1,234,5"));
+        f.ui().edtvalor->setText("1234,5");
+        f.enter();
+        QCOMPARE(f.ui().edtvalor->text(), QString("      1.234,50"));
+        const QDate vencimento = QDate::currentDate().addDays(30);
+        f.typeDate(vencimento.toString("ddMMyyyy"));
+        f.enter();
+        QCOMPARE(f.focused(), f.ui().edtcodbanco);
+        f.type("341");
+        f.enter();
+        QCOMPARE(f.ui().edtbanco->text(), QString("ITAU UNIBANCO S.A."));
+        QCOMPARE(f.focused(), f.ui().edtbanco);
+        f.enter(); // saves
+
+        QCOMPARE(chequeCount(), before + 1);
+        QCOMPARE(movementCounter(), counter + 1);
+        const auto rows = dm->dbdados.select("select cnpj, nome, codigo, descricao, conta, agencia, "
+                                             "documento, valor, vencimento, banco, status, "
+                                             "movimento, data from cheque where documento = '000777'");
+        QCOMPARE(rows.size(), 1);
+        const QVariantList& r = rows.first();
+        QCOMPARE(r.at(0).toString(), c.cnpj);
+        QCOMPARE(r.at(1).toString(), c.nome);
+        QCOMPARE(r.at(2).toLongLong(), c.codigo);
+        QCOMPARE(r.at(3).toString(), QString("COMPRA DE MATERIAL"));
+        QCOMPARE(r.at(4).toString(), QString("12345-6"));
+        QCOMPARE(r.at(5).toString(), QString("0123"));
+        QCOMPARE(r.at(7).toDouble(), 1234.5);
+        QCOMPARE(dm->dbdados.fromStorage(r.at(8), tv::FieldType::Date).toDate(), vencimento);
+        QCOMPARE(r.at(9).toString(), QString("ITAU UNIBANCO S.A."));
+        QCOMPARE(r.at(10).toString(), QString("A"));
+        QCOMPARE(r.at(11).toLongLong(), counter + 1);
+        QCOMPARE(dm->dbdados.fromStorage(r.at(12), tv::FieldType::Date).toDate(), QDate::currentDate());
+
+        // Cleared for the next cheque: account, agency and bank code stay, the bank's name goes.
+        QVERIFY(f->novo);
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        QCOMPARE(f.ui().edtcnpj->text(), QString());
+        QCOMPARE(f.ui().edtdocumento->text(), QString());
+        QCOMPARE(f.ui().edtconta->text(), QString("12345-6"));
+        QCOMPARE(f.ui().edtagencia->text(), QString("0123"));
+        QCOMPARE(f.ui().edtcodbanco->text(), QString("341"));
+        QCOMPARE(f.ui().edtbanco->text(), QString());
+        QCOMPARE(f.ui().edtvalor->text(), QString("          0,00"));
+        QCOMPARE(dm->tblcheque->recordCount(), listed + 1); // the list shows it at once
+    }
+
+    // A holder known only from an earlier cheque: name, address, RG/IE, CPF/CNPJ and the bank's
+    // name come from it, the telephone and the client do not; the client is pre-filled from the
+    // list's client field and the bank is picked in the bank window.
+    void fillsTheHolderFromAnEarlierCheque_data() { addBackends(); }
+    void fillsTheHolderFromAnEarlierCheque() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        const auto earlier = dm->dbdados.select(
+            "select cnpj, ie, nome, endereco, banco from cheque where cnpj is not null and cnpj <> '' and "
+            "cnpj not in (select cnpj from cliente where cnpj is not null) order by rid limit 1");
+        QCOMPARE(earlier.size(), 1);
+        const QVariantList& e = earlier.first();
+        const auto client = dm->dbdados.select("select codigo, nome from cliente where codigo = 2");
+        frmprinc->ui()->edtcodigo->setText("2");
+        frmprinc->ui()->edtnome->setText(client.first().at(1).toString());
+
+        Form f(true);
+        QCOMPARE(f.ui().edtcodigo->text(), QString("2"));
+        QCOMPARE(f.ui().edtnomecli->text(), client.first().at(1).toString());
+        f.ui().edtfone->setText("3232-0000");
+        f.type(e.at(0).toString());
+        f.enter();
+        QCOMPARE(f.ui().edtnome->text(), e.at(2).toString());
+        QCOMPARE(f.ui().edtie->text(), e.at(1).toString());
+        QCOMPARE(f.ui().edtendereco->text(), e.at(3).toString());
+        QCOMPARE(f.ui().edtbanco->text(), e.at(4).toString());
+        QCOMPARE(f.ui().edtfone->text(), QString("3232-0000"));
+        QCOMPARE(f.ui().edtcodigo->text(), QString("2"));
+        QCOMPARE(dm->tblcheque->indexName(), QString("cnpj"));
+
+        // The bank window: typed letters find the bank, ENTER takes it.
+        f.ui().edtcodbanco->setFocus();
+        auto watch = tv::test::whenModal([](QWidget* modal) {
+            auto* janela = qobject_cast<Tfrmbuscabanco*>(modal);
+            QVERIFY(janela);
+            QTest::keyClicks(janela->ui()->dbgridpgto, "BRADESCO");
+            QTest::keyClick(janela->ui()->dbgridpgto, Qt::Key_Return);
+        });
+        f.enter();
+        QVERIFY(watch->seen);
+        QVERIFY(!watch->leftOpen);
+        QVERIFY(f.ui().edtbanco->text().contains("BRADESCO"));
+        QVERIFY(!f.ui().edtcodbanco->text().isEmpty());
+        QCOMPARE(f.focused(), f.ui().edtbanco);
+    }
+
+    void unknownClientAndBankAreRefused() {
+        DemoProgram program;
+        Form f(true);
+        f.ui().edtcodigo->setFocus();
+        f.type("987654");
+        auto cliente = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QCOMPARE(cliente->text, QString("O cadastro solicitado não foi encontrado !"));
+        QCOMPARE(f.ui().edtcodigo->text(), QString());
+        QCOMPARE(f.focused(), f.ui().edtcodigo);
+
+        f.ui().edtbanco->setText("MEU BANCO");
+        f.ui().edtcodbanco->setFocus();
+        f.type("a9x99"); // letters never reach the box
+        QCOMPARE(f.ui().edtcodbanco->text(), QString("999"));
+        auto banco = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QCOMPARE(banco->text, QString("O banco solicitado não foi encontrado !"));
+        QCOMPARE(f.ui().edtcodbanco->text(), QString());
+        QCOMPARE(f.ui().edtbanco->text(), QString("MEU BANCO"));
+        QCOMPARE(f.focused(), f.ui().edtcodbanco);
+
+        // Abandoning the bank window is a bank not found too.
+        auto janela = tv::test::answerNextModal(Qt::Key_Escape);
+        auto aviso = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QVERIFY(janela->seen);
+        QCOMPARE(aviso->text, QString("O banco solicitado não foi encontrado !"));
+    }
+
+    // Saves that cannot convert are refused before anything is written.
+    void refusesASaveThatCannotBeConverted_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (const auto& [name, backend] :
+             {std::pair{"sqlite", Backend::Local}, {"postgres", Backend::Server}}) {
+            QTest::addRow("%s client code", name) << backend << "edtcodigo"
+                                                  << "123.456.789-09"
+                                                  << "O cliente responsável deve ser o código: tecle ENTER "
+                                                     "no campo para localizar o cadastro !";
+            QTest::addRow("%s issue date", name) << backend << "edtdata"
+                                                 << "31/02/2026"
+                                                 << "A data do cheque não é uma data válida !";
+            QTest::addRow("%s due date", name) << backend << "edtvencimento"
+                                               << "  /  /    "
+                                               << "A data de vencimento não é uma data válida !";
+            QTest::addRow("%s value", name) << backend << "edtvalor"
+                                            << ","
+                                            << "O valor do cheque não é um valor válido !";
+        }
+    }
+    void refusesASaveThatCannotBeConverted() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        DemoProgram program(false, backend);
+        const int before = chequeCount();
+        const qint64 counter = movementCounter();
+        Form f(true);
+        f.ui().edtcodigo->setText("1");
+        f.ui().edtnome->setText("FULANO");
+        auto* edit = f->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        // ENTER in the bank's name saves with the focus there, so no box is left (and repaired)
+        // on the way.
+        f.ui().edtbanco->setFocus();
+        edit->setText(text);
+        auto seen = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QCOMPARE(seen->text, message);
+        QCOMPARE(f.focused(), edit);
+        QCOMPARE(chequeCount(), before);
+        QCOMPARE(movementCounter(), counter);
+        QVERIFY(!dm->dbdados.inTransaction());
+        QVERIFY(f->novo);
+    }
+
+    // The holder look-ups move the cheque table; the save still writes the cheque opened for
+    // change, and only that one.
+    void changeWritesTheChequeOpenedForChange_data() { addBackends(); }
+    void changeWritesTheChequeOpenedForChange() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        tv::Table& t = *dm->tblcheque;
+        // A holder with cheques of his own, and another cheque to change.
+        const QString holder =
+            dm->dbdados
+                .selectValue("select cnpj from cheque where cnpj is not null and cnpj <> '' "
+                             "order by rid limit 1")
+                .toString();
+        int row = 0;
+        for (t.first(); !t.eof(); t.next())
+            if (t.field("cnpj").text() != holder && t.field("status").text() == "D" &&
+                !t.field("codigo").isNull()) {
+                row = t.recNo();
+                break;
+            }
+        QVERIFY(row > 0);
+        t.setRecNo(row);
+        const qint64 rid = t.recordKey();
+        const QString bom = t.field("bom").text();
+        const QString codigobanco = t.field("codigobanco").text();
+        const auto snapshot = [] {
+            return dm->dbdados.select(
+                "select rid, cnpj, nome, valor, status, movimento from cheque order by rid");
+        };
+        const auto before = snapshot();
+
+        Form f(false);
+        QCOMPARE(f.ui().edtnome->text(), t.field("nome").text());
+        QCOMPARE(f.ui().edtvalor->text(), t.field("valor").text());
+        f.ui().edtcnpj->selectAll();
+        f.type(holder);
+        f.enter(); // finds the holder's earlier cheque and moves the table there
+        QVERIFY(t.recordKey() != rid);
+        f.ui().edtvalor->setText("99,99");
+        f.ui().btsalva->click();
+        QVERIFY(f->novo); // the next save appends
+
+        const auto after = snapshot();
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            if (after[i].at(0).toLongLong() == rid) {
+                QCOMPARE(after[i].at(1).toString(), holder);
+                QCOMPARE(after[i].at(3).toDouble(), 99.99);
+                QCOMPARE(after[i].at(4).toString(), QString("D")); // the status is kept
+                QVERIFY(!after[i].at(5).isNull());
+            } else {
+                QCOMPARE(after[i], before[i]);
+            }
+        }
+        QVERIFY(t.gotoRecordKey(rid));
+        QCOMPARE(t.field("bom").text(), bom);
+        QCOMPARE(t.field("codigobanco").text(), codigobanco);
+    }
+
+    void escapeClosesWithoutSaving() {
+        DemoProgram program;
+        const int before = chequeCount();
+        Form f(true);
+        f.type("12345678909");
+        f.ui().edtnome->setFocus();
+        f.type("ALGUEM");
+        QTest::keyClick(f.focused(), Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->result(), int(QDialog::Rejected));
+        QCOMPARE(chequeCount(), before);
+    }
+
+    // Leaving a date, the value or the bank code repairs both dates and reformats the value.
+    void leavingTheBoxesRepairsDatesAndValue() {
+        DemoProgram program;
+        Form f(true);
+        const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+        f.ui().edtdata->setText("99/99/9999");
+        f.ui().edtvencimento->setText("01/01/2020"); // before the issue date: accepted
+        f.ui().edtvalor->setFocus();
+        f.type("1234567,8");
+        QCOMPARE(f.ui().edtvalor->text(), QString("1234567,8"));
+        f.type("9"); // ten typed characters at most
+        QCOMPARE(f.ui().edtvalor->text(), QString("1234567,89"));
+        f.type("1");
+        QCOMPARE(f.ui().edtvalor->text(), QString("1234567,89"));
+        f.enter();
+        QCOMPARE(f.ui().edtvalor->text(), QString("  1.234.567,89"));
+        QCOMPARE(tv::maskText(f.ui().edtdata), hoje);
+        QCOMPARE(tv::maskText(f.ui().edtvencimento), QString("01/01/2020"));
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestCheque test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_cheque.moc"
