@@ -4,6 +4,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "platform/widgets/formconventions.h"
+#include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -21,61 +22,8 @@
 
 namespace {
 
-// What a modal window showed and the answer given to it.
-struct Seen {
-    QString title;
-    QString text;
-};
-
-// Answers the next `count` modal windows, one after the other as they open, with a key (after
-// typing `typing` and ENTER, then `second`), remembering each one's title and message. Boxes
-// opened from inside a handler run their own event loop, where the timer fires.
-void answerModals(QList<Seen>* seen, int count, int key, const QString& typing = QString(),
-                  const QString& second = QString()) {
-    seen->resize(count);
-    if (count == 0)
-        return;
-    auto* timer = new QTimer(qApp);
-    auto handled = std::make_shared<int>(0);
-    auto last = std::make_shared<QPointer<QWidget>>();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last->data() || *handled >= count)
-            return;
-        if (QApplication::activeWindow() != modal) { // keys go where a user's would: wait for it
-            modal->activateWindow();
-            return;
-        }
-        *last = modal;
-        Seen& s = (*seen)[(*handled)++];
-        if (*handled >= count) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        s.title = modal->windowTitle();
-        if (auto* label = modal->findChild<QLabel*>("lbalerta"))
-            s.text = label->text();
-        else if (auto* box = qobject_cast<QMessageBox*>(modal))
-            s.text = box->text();
-        // Keys go to the focused control of the modal window, or to the window itself.
-        const auto target = [modal] {
-            QWidget* f = modal->focusWidget();
-            return f ? f : modal;
-        };
-        if (!typing.isEmpty()) {
-            QTest::keyClicks(target(), typing);
-            QTest::keyClick(target(), Qt::Key_Return);
-        }
-        if (!second.isEmpty())
-            QTest::keyClicks(target(), second);
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            box->accept();
-        else
-            QTest::keyClick(target(), Qt::Key(key));
-    });
-    timer->start();
-}
+using Seen = tv::test::SeenModal;
+using tv::test::answerModals;
 
 // A working directory and the program's data module and main window on it.
 class Program {

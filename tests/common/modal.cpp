@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +180,52 @@ QWidget* openModal() {
     QCoreApplication::processEvents();
     QWidget* modal = QApplication::activeModalWidget();
     return modal && modal->isVisible() ? modal : nullptr;
+}
+
+void answerModals(QList<SeenModal>* seen, int count, int key, const QString& typing, const QString& second) {
+    seen->resize(count);
+    if (count == 0)
+        return;
+    auto* timer = new QTimer(qApp);
+    auto handled = std::make_shared<int>(0);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data() || *handled >= count)
+            return;
+        if (QApplication::activeWindow() != modal) { // keys go where a user's would: wait for it
+            modal->activateWindow();
+            return;
+        }
+        *last = modal;
+        SeenModal& s = (*seen)[(*handled)++];
+        if (*handled >= count) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        s.title = modal->windowTitle();
+        if (auto* label = modal->findChild<QLabel*>("lbalerta"))
+            s.text = label->text();
+        else if (auto* box = qobject_cast<QMessageBox*>(modal))
+            s.text = box->text();
+        // Keys go to the focused control of the modal window, or to the window itself.
+        const auto target = [modal] {
+            QWidget* f = modal->focusWidget();
+            return f ? f : modal;
+        };
+        if (!typing.isEmpty()) {
+            QTest::keyClicks(target(), typing);
+            QTest::keyClick(target(), Qt::Key_Return);
+        }
+        if (!second.isEmpty())
+            QTest::keyClicks(target(), second);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->accept();
+        else
+            QTest::keyClick(target(), Qt::Key(key));
+    });
+    timer->start();
 }
 
 } // namespace tv::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -39,6 +40,19 @@ void typeText(QWidget* window, const QString& text);
 // Types text into a widget key by key, as QTest::keyClicks does, but accented letters too
 // ("JOÃO", "AÇÃO"); '\b' presses BACKSPACE.
 void typeInto(QWidget* widget, const QString& text);
+
+// What a modal window showed: its title and the message box's text.
+struct SeenModal {
+    QString title;
+    QString text;
+};
+
+// Answers the next `count` modal windows, one after the other as they open, with a key (after
+// typing `typing` and ENTER, then `second`), remembering each one's title and message. Boxes
+// opened from inside a handler run their own event loop, where the timer fires. An error box
+// (QMessageBox) is accepted instead of given the key.
+void answerModals(QList<SeenModal>* seen, int count, int key, const QString& typing = QString(),
+                  const QString& second = QString());
 
 // The modal window open now, after pending events have run; nullptr when none is.
 QWidget* openModal();

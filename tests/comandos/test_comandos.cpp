@@ -1,0 +1,321 @@
+// The commands of the cheque list worked from its grid and buttons: change, new, delete under
+// authorisation, the status switch and the grid's keys, on SQLite and on PostgreSQL.
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/ucheque.h"
+#include "cheques/uprinc.h"
+#include "tests/common/demoprogram.h"
+#include "tests/common/modal.h"
+#include "ui_ucheque.h"
+#include "ui_uprinc.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using tv::test::Backend;
+using tv::test::DemoProgram;
+using tv::test::SeenModal;
+
+namespace {
+
+// The list as it stands after the start-up login of `user` (the login itself is tested with the
+// main window): the window active, the list filtered and focused.
+void startAs(int user, bool passwords) {
+    frmprinc->entrou = true;
+    frmprinc->quementrou = frmprinc->quem = frmprinc->quemfez = user;
+    frmprinc->pedirsenha = passwords;
+    frmprinc->show();
+    frmprinc->activateWindow();
+    if (!QTest::qWaitForWindowActive(frmprinc))
+        throw std::runtime_error("the main window did not become active");
+    frmprinc->btokClick();
+}
+
+QTableView* grid() {
+    return frmprinc->ui()->DBGridficha;
+}
+
+int storedCheques() {
+    return dm->dbdados.selectValue("select count(*) from cheque").toInt();
+}
+
+bool stored(qint64 rid) {
+    return dm->dbdados.selectValue("select count(*) from cheque where rid = ?", {rid}).toInt() == 1;
+}
+
+void addBackends() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Local;
+    QTest::newRow("postgres") << Backend::Server;
+}
+
+} // namespace
+
+class TestComandos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void changeOpensTheFormOnTheSelectedCheque_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("ENTER") << "enter";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("button") << "button";
+    }
+    void changeOpensTheFormOnTheSelectedCheque() {
+        QFETCH(QString, how);
+        DemoProgram program;
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        const int row = 2;
+        const QString nome = t.textAt(row, t.field("nome").index());
+        const QString valor = t.textAt(row, t.field("valor").index());
+        QString shownName, shownValue;
+        bool novo = true;
+        auto watch = tv::test::whenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<Tfrmcheque*>(modal);
+            QVERIFY(form);
+            novo = form->novo;
+            shownName = form->ui()->edtnome->text();
+            shownValue = form->ui()->edtvalor->text();
+            QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+        });
+        if (how == "double click") {
+            const QRect cell = grid()->visualRect(grid()->model()->index(row, 6));
+            // As a real double click arrives: a click, then the second press.
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+            t.setRecNo(row + 1);
+            if (how == "enter")
+                QTest::keyClick(grid(), Qt::Key_Return);
+            else
+                frmprinc->ui()->btaltera->click();
+        }
+        QVERIFY(watch->seen);
+        QVERIFY(!watch->leftOpen);
+        QVERIFY(!novo);
+        QCOMPARE(shownName, nome);
+        QCOMPARE(shownValue, valor);
+    }
+
+    void insOpensANewChequeForTheListsClient() {
+        DemoProgram program;
+        startAs(1, false);
+        frmprinc->ui()->edtcodigo->setText("2");
+        frmprinc->ui()->edtnome->setText("CLIENTE DO FILTRO");
+        grid()->setFocus();
+        bool novo = false;
+        QString codigo, nomecli;
+        auto watch = tv::test::whenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<Tfrmcheque*>(modal);
+            QVERIFY(form);
+            novo = form->novo;
+            codigo = form->ui()->edtcodigo->text();
+            nomecli = form->ui()->edtnomecli->text();
+            QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+        });
+        QTest::keyClick(grid(), Qt::Key_Insert);
+        QVERIFY(watch->seen);
+        QVERIFY(novo);
+        QCOMPARE(codigo, QString("2"));
+        QCOMPARE(nomecli, QString("CLIENTE DO FILTRO"));
+    }
+
+    void anEmptyListRefusesChangeDeleteAndStatus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ENTER") << int(Qt::Key_Return) << "Não existe ítem para alterar !";
+        QTest::newRow("DEL") << int(Qt::Key_Delete) << "Não existe ítem para excluir !";
+        QTest::newRow("F11") << int(Qt::Key_F11) << "Não existe ítem para mudar o status !";
+    }
+    void anEmptyListRefusesChangeDeleteAndStatus() {
+        QFETCH(int, key);
+        QFETCH(QString, message);
+        DemoProgram program;
+        startAs(1, false);
+        frmprinc->ui()->edttitular->setText("NINGUEM COM ESTE NOME");
+        frmprinc->btokClick();
+        QCOMPARE(dm->tblcheque->recordCount(), 0);
+        const int before = storedCheques();
+        QList<SeenModal> seen;
+        tv::test::answerModals(&seen, 1, Qt::Key_Return);
+        QTest::keyClick(grid(), Qt::Key(key));
+        QCOMPARE(seen[0].text, message);
+        QCOMPARE(storedCheques(), before);
+    }
+
+    // DEL: the authorisation for access 181, the question, then the cheque leaves the list at once
+    // while the total keeps the last filtering's value.
+    void deleteNeedsAuthorisationAndConfirmation_data() {
+        QTest::addColumn<bool>("passwords");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("login"); // empty: no login dialog expected
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("passwords off, ESC keeps it") << false << 2 << "" << int(Qt::Key_Escape) << false;
+        QTest::newRow("passwords off, 2 keeps it") << false << 2 << "" << int(Qt::Key_2) << false;
+        QTest::newRow("passwords off, 1 deletes") << false << 2 << "" << int(Qt::Key_1) << true;
+        QTest::newRow("user holding 181") << true << 1 << "" << int(Qt::Key_1) << true;
+        QTest::newRow("supervisor's login") << true << 2 << "supervisor" << int(Qt::Key_1) << true;
+        QTest::newRow("refused login") << true << 2 << "caixa" << int(Qt::Key_Return) << false;
+    }
+    void deleteNeedsAuthorisationAndConfirmation() {
+        QFETCH(bool, passwords);
+        QFETCH(int, user);
+        QFETCH(QString, login);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        DemoProgram program(passwords);
+        startAs(user, passwords);
+        tv::Table& t = *dm->tblcheque;
+        t.setRecNo(3);
+        const qint64 rid = t.recordKey();
+        const int listed = t.recordCount();
+        const QString total = frmprinc->ui()->edttotal->text();
+
+        tv::test::ModalWatch question, loginWatch;
+        QString loginTitle;
+        if (login.isEmpty()) {
+            question = tv::test::answerNextModal(Qt::Key(answer));
+        } else {
+            loginWatch = tv::test::whenModal([&](QWidget* modal) {
+                loginTitle = modal->windowTitle();
+                tv::test::typeText(modal, login);
+                tv::test::pressKey(modal, Qt::Key_Return);
+                tv::test::typeText(modal, "123");
+                question = tv::test::answerNextModal(Qt::Key(answer)); // what follows the login
+                tv::test::pressKey(modal, Qt::Key_Return);
+            });
+        }
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        if (loginWatch) {
+            QVERIFY(loginWatch->seen);
+            QCOMPARE(loginTitle, QString("Segurança"));
+        }
+        QVERIFY(question && question->seen);
+        QCOMPARE(question->text, login == "caixa" ? QString("Usuário não autorizado a efetuar a operação !")
+                                                  : QString("Apagar o item selecionado ?!"));
+        QCOMPARE(stored(rid), !deleted);
+        QCOMPARE(t.recordCount(), deleted ? listed - 1 : listed);
+        QCOMPARE(frmprinc->ui()->edttotal->text(), total);
+        QVERIFY(!dm->dbdados.inTransaction());
+        if (login == "supervisor")
+            QCOMPARE(frmprinc->quemfez, 1);
+    }
+
+    void statusSwitchesBothWays_data() { addBackends(); }
+    void statusSwitchesBothWays() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.locate("status", "A"));
+        const qint64 rid = t.recordKey();
+        const auto status = [rid] {
+            return dm->dbdados.selectValue("select status from cheque where rid = ?", {rid}).toString();
+        };
+        QList<SeenModal> seen;
+        tv::test::answerModals(&seen, 1, Qt::Key_2);
+        QTest::keyClick(grid(), Qt::Key_F11);
+        QCOMPARE(seen[0].text, QString("Mudar o status deste cheque ?!"));
+        QCOMPARE(status(), QString("A"));
+
+        for (const char* expected : {"D", "A"}) {
+            tv::test::answerModals(&seen, 1, Qt::Key_1);
+            QTest::keyClick(grid(), Qt::Key_F11);
+            QCOMPARE(status(), QString(expected));
+            QCOMPARE(t.field("status").text(), QString(expected)); // shown at once
+            QCOMPARE(t.recordKey(), rid);
+        }
+
+        // An empty or lower-case status becomes "D".
+        for (const QVariant& odd : {QVariant(), QVariant("d")}) {
+            dm->dbdados.exec("update cheque set status = ? where rid = ?", {odd, rid});
+            t.refresh();
+            QVERIFY(t.gotoRecordKey(rid));
+            tv::test::answerModals(&seen, 1, Qt::Key_1);
+            QTest::keyClick(grid(), Qt::Key_F11);
+            QCOMPARE(status(), QString("D"));
+        }
+        QVERIFY(!dm->dbdados.inTransaction());
+    }
+
+    // Another workstation removed the cheque: the command is rolled back and says so, and the
+    // list goes on working without it.
+    void aFailedDeleteOrStatusIsRolledBack_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message");
+        for (const auto& [name, backend] :
+             {std::pair{"sqlite", Backend::Local}, {"postgres", Backend::Server}}) {
+            QTest::addRow("%s delete", name) << backend << int(Qt::Key_Delete) << "O cheque não foi apagado.";
+            QTest::addRow("%s status", name)
+                << backend << int(Qt::Key_F11) << "O status do cheque não foi mudado.";
+        }
+    }
+    void aFailedDeleteOrStatusIsRolledBack() {
+        QFETCH(Backend, backend);
+        QFETCH(int, key);
+        QFETCH(QString, message);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        t.setRecNo(2);
+        const qint64 rid = t.recordKey();
+        const int listed = t.recordCount();
+        dm->dbdados.exec("delete from cheque where rid = ?", {rid});
+
+        QList<SeenModal> seen;
+        tv::test::answerModals(&seen, 2, Qt::Key_1); // the question, then the error box
+        QTest::keyClick(grid(), Qt::Key(key));
+        QVERIFY2(seen[1].text.startsWith(message), qPrintable(seen[1].text));
+        QVERIFY(!dm->dbdados.inTransaction());
+        QCOMPARE(t.state(), tv::Table::State::Browse);
+        QCOMPARE(t.recordCount(), listed - 1);
+        QVERIFY(!t.gotoRecordKey(rid));
+
+        // The next command works.
+        t.setRecNo(1);
+        const qint64 next = t.recordKey();
+        tv::test::answerModals(&seen, 1, Qt::Key_1);
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QVERIFY(!stored(next));
+    }
+
+    void gridKeys() {
+        DemoProgram program;
+        startAs(1, false);
+        for (int key : {int(Qt::Key_Escape), int(Qt::Key_F10)}) {
+            grid()->setFocus();
+            QTest::keyClick(grid(), Qt::Key(key));
+            QCOMPARE(frmprinc->focusWidget(), frmprinc->ui()->edtdti);
+        }
+        // F5 and CTRL+P press the report buttons; the report that opens is closed.
+        const std::pair<QPushButton*, std::pair<Qt::Key, Qt::KeyboardModifier>> presses[] = {
+            {frmprinc->ui()->btlista, {Qt::Key_F5, Qt::NoModifier}},
+            {frmprinc->ui()->btimprimecheque, {Qt::Key_P, Qt::ControlModifier}}};
+        for (const auto& [button, press] : presses) {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            auto report = tv::test::answerNextModal(Qt::Key_Escape);
+            grid()->setFocus();
+            QTest::keyClick(grid(), press.first, press.second);
+            QCOMPARE(clicked.count(), 1);
+        }
+        // F7 orders by issue date; pressing it again changes nothing.
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_F7);
+        QCOMPARE(frmprinc->ui()->rgc->itemIndex(), 1);
+        QCOMPARE(dm->tblcheque->indexName(), QString("data"));
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestComandos test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_comandos.moc"
