@@ -3,6 +3,7 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
+#include "cheques/uprinc.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscabanco.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -95,6 +97,7 @@ private slots:
     void cleanup();
 
     void windowLooksAsDesigned();
+    void windowOpensCentredOnTheMainWindow();
     void windowListsEveryBankByName_data() { addBackends(); }
     void windowListsEveryBankByName();
     void windowKeepsTheBankFoundByNumber_data() { addBackends(); }
@@ -250,6 +253,25 @@ void TestBancos::windowLooksAsDesigned() {
     QVERIFY(frm.minimumSize() == frm.maximumSize());
     QVERIFY(!(frm.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(frm.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void TestBancos::windowOpensCentredOnTheMainWindow() {
+    QString why;
+    QVERIFY2(abre("sqlite", &why), qPrintable(why));
+    // The main window away from the screen's centre, where Qt would put a window of no parent.
+    frmprinc = new Tfrmprinc;
+    const auto release = qScopeGuard([] { delete frmprinc; });
+    frmprinc->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmprinc));
+    frmprinc->move(40, 30);
+    QPoint centre, mainCentre;
+    const int result = rodaJanela([&](Tfrmbuscabanco& frm) {
+        centre = frm.frameGeometry().center();
+        mainCentre = frmprinc->frameGeometry().center();
+        QTest::keyClick(frm.ui()->dbgridpgto, Qt::Key_Escape);
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(centre, mainCentre);
 }
 
 void TestBancos::windowListsEveryBankByName() {
