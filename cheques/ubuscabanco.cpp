@@ -1,0 +1,180 @@
+#include "cheques/ubuscabanco.h"
+
+#include "app/tarvolinapp.h"
+#include "app/udm.h"
+#include "cheques/uprinc.h"
+#include "platform/datasource.h"
+#include "platform/gridmodel.h"
+#include "platform/widgets/formconventions.h"
+#include "platform/widgets/gridbinding.h"
+#include "platform/widgets/keyrouter.h"
+#include "ui_ubuscabanco.h"
+
+#include <QKeyEvent>
+#include <functional>
+
+namespace {
+
+tv::Table& bancos() {
+    return *dm->tblbancos;
+}
+
+bool letraOuEspaco(QChar ch) {
+    return ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// The word search on the name: banks having a word that begins with the text.
+QString filtroPalavra(QString texto) {
+    return "textsearch('" + texto.replace("'", "''") + "*'" + " in banco)";
+}
+
+// Drops whatever filter the last user left. Only a table that was filtered is read again (and
+// goes to its first record); an unfiltered one keeps its current record.
+void tirafiltro(tv::Table& t) {
+    if (t.filtered())
+        t.setView(t.indexName(), QString(), false);
+    else
+        t.setFilter(QString());
+}
+
+// Double clicks anywhere on the grid's rows area, an empty grid included, as the list's own
+// double click.
+class DuploClique : public QObject {
+public:
+    DuploClique(QWidget* area, std::function<void()> acao) : QObject(area), acao_(std::move(acao)) {
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            acao_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> acao_;
+};
+
+} // namespace
+
+bool localizabanco(int codigo) {
+    tv::Table& t = bancos();
+    tirafiltro(t);
+    t.setIndexName(QString());
+    t.open();
+    return t.findKey({codigo});
+}
+
+Tfrmbuscabanco::Tfrmbuscabanco(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::Tfrmbuscabanco>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+
+    tv::forceCase(ui_->edtbusca, tv::LetterCase::Upper);
+    connect(ui_->edtbusca, &QLineEdit::textChanged, this, [this] { executa([this] { edtbuscaChange(); }); });
+    connect(ui_->btok, &QPushButton::clicked, this, [this] { executa([this] { btokClick(); }); });
+    connect(ui_->btcancela, &QPushButton::clicked, this, [this] { executa([this] { btcancelaClick(); }); });
+
+    grade_ = new tv::GridModel(dm->dtsbancos->table(),
+                               {{"codigo", "Código", Qt::AlignRight | Qt::AlignVCenter},
+                                {"banco", "Nome do Banco"},
+                                {"pagina", "Página do Banco"}},
+                               this);
+    QTableView* grid = ui_->dbgridpgto;
+    tv::bindGrid(grid, grade_);
+    const int widths[] = {60, 330, 300};
+    for (int c = 0; c < grade_->columnCount(); ++c)
+        grid->setColumnWidth(c, widths[c]);
+    tv::KeyRouter::onKeyDown(
+        grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridpgtoKeyDown(key); }); });
+    tv::KeyRouter::onKeyPress(grid, [this](QChar& key) { executa([&] { dbgridpgtoKeyPress(key); }); });
+    new DuploClique(grid->viewport(), [this] { executa([this] { dbgridpgtoDblClick(); }); });
+}
+
+Tfrmbuscabanco::~Tfrmbuscabanco() = default;
+
+void Tfrmbuscabanco::FormActivate() {
+    tv::Table& t = bancos();
+    tirafiltro(t);
+    t.setIndexName("banco");
+    t.open();
+}
+
+void Tfrmbuscabanco::dbgridpgtoKeyPress(QChar& key) {
+    const QString texto = ui_->edtbusca->text();
+    if (key == '\b') {
+        if (!texto.isEmpty())
+            ui_->edtbusca->setText(texto.chopped(1));
+    } else if (letraOuEspaco(key)) {
+        ui_->edtbusca->setText(texto + key.toUpper());
+    }
+    // No character reaches the grid: its own search by the first column would move the cursor.
+    key = QChar();
+}
+
+void Tfrmbuscabanco::dbgridpgtoKeyDown(int& key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        ui_->btok->click();
+    } else if (key == Qt::Key_Escape) {
+        key = 0;
+        ui_->btcancela->click();
+    }
+}
+
+void Tfrmbuscabanco::dbgridpgtoDblClick() {
+    ui_->btok->click();
+}
+
+void Tfrmbuscabanco::edtbuscaChange() {
+    tv::Table& t = bancos();
+    const QString texto = ui_->edtbusca->text();
+    if (texto.isEmpty()) {
+        tirafiltro(t);
+        return;
+    }
+    if (t.locate("banco", texto, true))
+        return;
+    t.setFilter(filtroPalavra(texto));
+    t.setFiltered(true);
+}
+
+void Tfrmbuscabanco::btokClick() {
+    accept();
+}
+
+void Tfrmbuscabanco::btcancelaClick() {
+    tv::Table& t = bancos();
+    // No bank has this number: the caller finds the table empty and knows that nothing was chosen.
+    t.setFilter("codigo=-999");
+    t.setFiltered(true);
+    reject();
+}
+
+void Tfrmbuscabanco::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centraliza();
+    executa([this] { FormActivate(); });
+    ui_->dbgridpgto->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrmbuscabanco::centraliza() {
+    // Over the main window while it is on screen; otherwise Qt's placement (over the parent, or
+    // the screen's centre) stands.
+    if (!frmprinc || !frmprinc->isVisible())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(frmprinc->frameGeometry().center());
+    move(frame.topLeft());
+}
+
+void Tfrmbuscabanco::keyPressEvent(QKeyEvent* event) {
+    // The grid's handlers give ENTER and ESC their meaning; QDialog's own (default button, reject)
+    // must not answer for them from another control.
+    event->accept();
+}
