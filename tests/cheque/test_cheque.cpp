@@ -14,7 +14,9 @@
 #include "util/ufuncoes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -404,6 +406,35 @@ private slots:
         QCOMPARE(chequeCount(), before);
     }
 
+    // Two workstations saving at the same time on the server never draw the same movement number.
+    void twoWorkstationsDrawDistinctMovementNumbers() {
+        DemoProgram program(false, Backend::Server);
+        const qint64 counter = movementCounter();
+        constexpr int perWorkstation = 150;
+        QList<QProcess*> workstations;
+        for (const char* tag : {"CAIXA UM", "CAIXA DOIS"}) {
+            auto* p = new QProcess(this);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--workstation", program.workDir(), QString::number(perWorkstation), tag});
+            workstations << p;
+        }
+        for (QProcess* p : workstations) {
+            QVERIFY(p->waitForFinished(300000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+            delete p;
+        }
+        const auto counts = dm->dbdados.select(
+            "select count(*), count(distinct movimento), min(movimento), max(movimento) from cheque "
+            "where nome in ('CAIXA UM', 'CAIXA DOIS')");
+        QCOMPARE(counts.first().at(0).toInt(), 2 * perWorkstation);
+        QCOMPARE(counts.first().at(1).toInt(), 2 * perWorkstation);
+        QCOMPARE(counts.first().at(2).toLongLong(), counter + 1);
+        QCOMPARE(counts.first().at(3).toLongLong(), counter + 2 * perWorkstation);
+        QCOMPARE(movementCounter(), counter + 2 * perWorkstation);
+    }
+
     // Leaving a date, the value or the bank code repairs both dates and reformats the value.
     void leavingTheBoxesRepairsDatesAndValue() {
         DemoProgram program;
@@ -425,9 +456,40 @@ private slots:
     }
 };
 
+// A second workstation: saves `count` cheques through the form, as fast as it can, on the working
+// directory `dir`.
+int runWorkstation(const QString& dir, int count, const QString& tag) {
+    QDir::setCurrent(dir);
+    frmprinc = new Tfrmprinc;
+    dm = new Tdm;
+    int result = 0;
+    try {
+        dm->DataModuleCreate();
+        dm->tblcheque->open();
+        Tfrmcheque form(frmprinc);
+        for (int i = 0; i < count; ++i) {
+            form.limpa();
+            form.ui()->edtcodigo->setText("1");
+            form.ui()->edtnome->setText(tag);
+            form.ui()->edtdocumento->setText(QString("%1%2").arg(tag).arg(i));
+            form.ui()->edtvalor->setText("10,00");
+            form.btsalvaClick();
+        }
+    } catch (const std::exception& e) {
+        qCritical("%s", e.what());
+        result = 1;
+    }
+    delete frmprinc;
+    delete dm;
+    return result;
+}
+
 int main(int argc, char** argv) {
     TarvolinApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (argc == 5 && QByteArray(argv[1]) == "--workstation")
+        return runWorkstation(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                              QString::fromLocal8Bit(argv[4]));
     TestCheque test;
     return QTest::qExec(&test, argc, argv);
 }
