@@ -120,6 +120,10 @@ void Tfrmprinc::FormCreate() {
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfichaKeyDown(key); }); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& ch) { executa([&] { dbgridfichaKeyPress(ch); }); });
     connect(grid, &QTableView::doubleClicked, this, [this] { executa([this] { dbgridfichaDblClick(); }); });
+    // ENTER on a focused button presses it, as SPACE does: the filter is walked with ENTER and ends
+    // on "Aplicar filtragem".
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(true);
     connect(ui_->btnovo, &QPushButton::clicked, this, [this] { executa([this] { btnovoClick(); }); });
     connect(ui_->btaltera, &QPushButton::clicked, this, [this] { executa([this] { btalteraClick(); }); });
     connect(ui_->btapaga, &QPushButton::clicked, this, [this] { executa([this] { btapagaClick(); }); });

@@ -278,7 +278,7 @@ private slots:
         } else {
             QCOMPARE(ui.edtnome->text(), dm->tblcli->field("nome").text());
             QCOMPARE(frmprinc->focusWidget(), ui.btok);
-            QTest::keyClick(ui.btok, Qt::Key_Space);
+            QTest::keyClick(ui.btok, Qt::Key_Return); // ENTER goes on to apply the filter
             QCOMPARE(dm->tblcheque->filter(), kDefaultFilter + " and codigo=" + code);
         }
     }
