@@ -252,6 +252,95 @@ private slots:
         QCOMPARE(f.focused(), f.ui().edtbanco);
     }
 
+    // ENTER in an empty client box opens the client search: the chosen client fills the boxes,
+    // an abandoned search is a client not found.
+    void anEmptyClientBoxOpensTheClientSearch() {
+        DemoProgram program;
+        Form f(true);
+        f.ui().edtcodigo->setFocus();
+        auto abandoned = tv::test::answerNextModal(Qt::Key_Escape);
+        auto notFound = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QVERIFY(abandoned->seen);
+        QCOMPARE(notFound->text, QString("O cadastro solicitado não foi encontrado !"));
+        QCOMPARE(f.ui().edtcodigo->text(), QString());
+        QCOMPARE(f.ui().edtnomecli->text(), QString());
+        QCOMPARE(f.focused(), f.ui().edtcodigo);
+
+        QString chosen;
+        auto search = tv::test::whenModal([&chosen](QWidget* modal) {
+            tv::Table& cli = *dm->tblcli;
+            QVERIFY(cli.locate("codigo", 3));
+            chosen = cli.field("nome").text();
+            tv::test::pressKey(modal, Qt::Key_Return);
+        });
+        f.enter();
+        QVERIFY(search->seen);
+        QCOMPARE(f.ui().edtcodigo->text(), QString("3"));
+        QCOMPARE(f.ui().edtnomecli->text(), chosen);
+        QCOMPARE(f.focused(), f.ui().edtdata);
+    }
+
+    // The RG/IE finds the holder's earlier cheque; a field that cheque lacks leaves its box as
+    // typed.
+    void fillsTheHolderByRgIe() {
+        DemoProgram program;
+        const auto rows = dm->dbdados.select(
+            "select rid, ie, nome, endereco, cidade from cheque where ie is not null and ie <> '' and "
+            "cnpj is not null order by rid limit 1");
+        QCOMPARE(rows.size(), 1);
+        const QVariantList& c = rows.first();
+        dm->dbdados.exec("update cheque set cnpj = null, bairro = null where rid = ?", {c.at(0)});
+        Form f(true);
+        f.type("99.999.999/9999-99");
+        f.ui().edtbairro->setText("BAIRRO DIGITADO");
+        f.ui().edtie->setFocus();
+        f.type(c.at(1).toString());
+        f.enter();
+        QCOMPARE(f.focused(), f.ui().edtnome);
+        QCOMPARE(f.ui().edtnome->text(), c.at(2).toString());
+        QCOMPARE(f.ui().edtendereco->text(), c.at(3).toString());
+        QCOMPARE(f.ui().edtcidade->text(), c.at(4).toString());
+        QCOMPARE(f.ui().edtcnpj->text(), QString("99.999.999/9999-99"));
+        QCOMPARE(f.ui().edtbairro->text(), QString("BAIRRO DIGITADO"));
+        QCOMPARE(dm->tblcheque->indexName(), QString("ie"));
+    }
+
+    // What each box lets through.
+    void boxesFilterWhatIsTyped_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name: upper case, no double quote") << "edtnome"
+                                                           << "joão \"zé\""
+                                                           << "JOÃO ZÉ";
+        QTest::newRow("CPF/CNPJ: no double quote") << "edtcnpj"
+                                                   << "12\"3"
+                                                   << "123";
+        QTest::newRow("client: everything passes") << "edtcodigo"
+                                                   << "a\"b"
+                                                   << "A\"B";
+        QTest::newRow("bank code: digits only") << "edtcodbanco"
+                                                << "3a4.1"
+                                                << "341";
+        QTest::newRow("value: comma and digits") << "edtvalor"
+                                                 << "12a.5"
+                                                 << "12,5";
+        QTest::newRow("description: 65 characters") << "edtdescricao" << QString(70, 'x') << QString(65, 'X');
+    }
+    void boxesFilterWhatIsTyped() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DemoProgram program;
+        Form f(true);
+        auto* edit = f->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        edit->setFocus();
+        f.type(typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
     void unknownClientAndBankAreRefused() {
         DemoProgram program;
         Form f(true);
