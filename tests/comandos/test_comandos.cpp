@@ -149,25 +149,34 @@ private slots:
     // DEL: the authorisation for access 181, the question, then the cheque leaves the list at once
     // while the total keeps the last filtering's value.
     void deleteNeedsAuthorisationAndConfirmation_data() {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<bool>("passwords");
         QTest::addColumn<int>("user");
         QTest::addColumn<QString>("login"); // empty: no login dialog expected
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("passwords off, ESC keeps it") << false << 2 << "" << int(Qt::Key_Escape) << false;
-        QTest::newRow("passwords off, 2 keeps it") << false << 2 << "" << int(Qt::Key_2) << false;
-        QTest::newRow("passwords off, 1 deletes") << false << 2 << "" << int(Qt::Key_1) << true;
-        QTest::newRow("user holding 181") << true << 1 << "" << int(Qt::Key_1) << true;
-        QTest::newRow("supervisor's login") << true << 2 << "supervisor" << int(Qt::Key_1) << true;
-        QTest::newRow("refused login") << true << 2 << "caixa" << int(Qt::Key_Return) << false;
+        const Backend local = Backend::Local, server = Backend::Server;
+        QTest::newRow("passwords off, ESC keeps it")
+            << local << false << 2 << "" << int(Qt::Key_Escape) << false;
+        QTest::newRow("passwords off, 2 keeps it") << local << false << 2 << "" << int(Qt::Key_2) << false;
+        QTest::newRow("passwords off, 1 deletes") << local << false << 2 << "" << int(Qt::Key_1) << true;
+        QTest::newRow("user holding 181") << local << true << 1 << "" << int(Qt::Key_1) << true;
+        QTest::newRow("supervisor's login") << local << true << 2 << "supervisor" << int(Qt::Key_1) << true;
+        QTest::newRow("refused login") << local << true << 2 << "caixa" << int(Qt::Key_Return) << false;
+        QTest::newRow("postgres, passwords off") << server << false << 2 << "" << int(Qt::Key_1) << true;
+        QTest::newRow("postgres, supervisor's login")
+            << server << true << 2 << "supervisor" << int(Qt::Key_1) << true;
+        QTest::newRow("postgres, refused login")
+            << server << true << 2 << "caixa" << int(Qt::Key_Return) << false;
     }
     void deleteNeedsAuthorisationAndConfirmation() {
+        QFETCH(Backend, backend);
         QFETCH(bool, passwords);
         QFETCH(int, user);
         QFETCH(QString, login);
         QFETCH(int, answer);
         QFETCH(bool, deleted);
-        DemoProgram program(passwords);
+        DemoProgram program(passwords, backend);
         startAs(user, passwords);
         tv::Table& t = *dm->tblcheque;
         t.setRecNo(3);
