@@ -51,6 +51,8 @@ public:
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaEnter();
     void dbgridfichaExit();
+    void btlistaClick();
+    void btimprimechequeClick();
 
 protected:
     bool event(QEvent* event) override;
