@@ -39,13 +39,15 @@ Tqrcheque::Tqrcheque(const tv::Query& empresa, tv::Table& cheques)
     modelo_.title.height = kTitulo;
     modelo_.title.elements = cabecalhoempresa(this->empresa());
     for (const Coluna& c : kColunas) {
-        modelo_.title.elements.push_back(frame({c.esquerdaTitulo, kTopoTitulos, c.larguraTitulo, kAlturaTitulos}));
+        modelo_.title.elements.push_back(
+            frame({c.esquerdaTitulo, kTopoTitulos, c.larguraTitulo, kAlturaTitulos}));
         // The heading sits in the middle of its box.
         modelo_.title.elements.push_back(label(QString::fromUtf8(c.titulo),
                                                {c.esquerdaTitulo, kTopoTitulos + 1.0, c.larguraTitulo, 3.6},
                                                pequena, Align::Center));
-        modelo_.detail.elements.push_back(
-            dataText(QString::fromLatin1(c.campo), nullptr, {c.esquerda, 0.5, c.largura, 4.0}, pequena, c.alinhamento));
+        modelo_.detail.elements.push_back(dataText(QString::fromLatin1(c.campo), nullptr,
+                                                   {c.esquerda, 0.5, c.largura, 4.0}, pequena,
+                                                   c.alinhamento));
     }
     modelo_.detail.height = kLinha;
     modelo_.data = &cheques_;
@@ -55,8 +57,8 @@ Tqrcheque::Tqrcheque(const tv::Query& empresa, tv::Table& cheques)
     modelo_.summary.topLine = true;
     Element total = label(QStringLiteral("0,00"), {158.2, 0.8, 31.0, 5.3}, grande, Align::Right);
     total.name = QStringLiteral("total");
-    modelo_.summary.elements = {label(QStringLiteral("Total R$"), {92.3, 0.8, 63.0, 5.3}, grande, Align::Right),
-                                total};
+    modelo_.summary.elements = {
+        label(QStringLiteral("Total R$"), {92.3, 0.8, 63.0, 5.3}, grande, Align::Right), total};
 }
 
 void Tqrcheque::settotal(const QString& texto) {

@@ -55,10 +55,10 @@ Tqrimagem::Tqrimagem(const tv::Query& empresa, tv::Table& cheques)
         const Box caixa{d.caixa.left, d.caixa.top, d.caixa.width, kAlturaTitulos};
         e.push_back(frame(caixa));
         // The heading sits in the middle of its box.
-        e.push_back(label(QString::fromUtf8(d.titulo), {caixa.left, caixa.top + 1.0, caixa.width, 3.6}, pequena,
-                          Align::Center));
-        e.push_back(dataText(QString::fromLatin1(d.campo), &cheque_, {d.esquerda, d.topo, d.largura, 4.0}, pequena,
-                             d.alinhamento));
+        e.push_back(label(QString::fromUtf8(d.titulo), {caixa.left, caixa.top + 1.0, caixa.width, 3.6},
+                          pequena, Align::Center));
+        e.push_back(dataText(QString::fromLatin1(d.campo), &cheque_, {d.esquerda, d.topo, d.largura, 4.0},
+                             pequena, d.alinhamento));
     }
     // The responsible client's name follows the code.
     e.push_back(dataText(QStringLiteral("nomecli"), &cheque_, {105.8, 60.9, 79.6, 4.0}, pequena));

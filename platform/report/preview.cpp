@@ -39,7 +39,8 @@ PreviewDialog::PreviewDialog(const Template& report, const QString& title, const
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { print(report_, *target); });
 
-    savePdf_ = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar PDF"), this);
+    savePdf_ =
+        new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar PDF"), this);
     savePdf_->setObjectName(QStringLiteral("acsalvapdf"));
     savePdf_->setToolTip(QStringLiteral("Salvar o relatório em um arquivo PDF"));
     connect(savePdf_, &QAction::triggered, this, &PreviewDialog::savePdf);

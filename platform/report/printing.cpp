@@ -7,7 +7,8 @@ namespace tv::report {
 
 QString missingPrinter() {
     if (QPrinterInfo::availablePrinters().isEmpty())
-        return QStringLiteral("Nenhuma impressora está instalada neste computador: o relatório não foi impresso.");
+        return QStringLiteral(
+            "Nenhuma impressora está instalada neste computador: o relatório não foi impresso.");
     if (QPrinterInfo::defaultPrinter().isNull())
         return QStringLiteral("Nenhuma impressora foi escolhida como padrão neste computador: o relatório "
                               "não foi impresso.");
