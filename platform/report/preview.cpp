@@ -45,8 +45,11 @@ PreviewDialog::PreviewDialog(const Template& report, const QString& title, const
     savePdf_->setToolTip(QStringLiteral("Salvar o relatório em um arquivo PDF"));
     connect(savePdf_, &QAction::triggered, this, &PreviewDialog::savePdf);
     if (auto* toolbar = findChild<QToolBar*>()) {
-        toolbar->addSeparator();
-        toolbar->addAction(savePdf_);
+        // First on the bar, where a narrow window never hides it.
+        const QList<QAction*> actions = toolbar->actions();
+        QAction* before = actions.isEmpty() ? nullptr : actions.first();
+        toolbar->insertAction(before, savePdf_);
+        toolbar->insertSeparator(before);
         if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(savePdf_))) {
             button->setObjectName(QStringLiteral("btsalvapdf"));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -59,7 +62,7 @@ PreviewDialog::PreviewDialog(const Template& report, const QString& title, const
     // A whole A4 page readable on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        resize(qMin(area.width(), area.height() * 3 / 4), area.height() * 9 / 10);
+        resize(qMin(area.width(), qMax(900, area.height() * 3 / 4)), area.height() * 9 / 10);
     }
 }
 
