@@ -526,7 +526,9 @@ private slots:
         QCOMPARE(pdf.size(), 3);
         QVERIFY(findPhrase(pdf[0], "CASA DAS FERRAMENTAS", kMargin + 1.1));
         QVERIFY(findPhrase(pdf[2], ui().edttotal->text().trimmed(), listFlow(120).summaryTop + 0.8));
+        // The list is left on its last cheque, and the grid shows it selected.
         QCOMPARE(dm->tblcheque->recNo(), dm->tblcheque->recordCount());
+        QCOMPARE(ui().DBGridficha->currentIndex().row(), dm->tblcheque->recordCount() - 1);
     }
 
     void sheetCommandPreviewsAndSaves() {
