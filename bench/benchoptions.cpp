@@ -38,6 +38,8 @@ BenchOptions parseOptions(const QStringList& arguments) {
         {"appends", "Cheques appended by each side.", "n", QString::number(options.appends)},
         {"jumps", "Random record positions read in each run.", "n", QString::number(options.jumps)},
         {"prefixes", "Client name prefixes located in each run.", "n", QString::number(options.prefixes)},
+        {"pdf-cheques", "Cheques in the list report written as a PDF (0: leave it out).", "n",
+         QString::number(options.pdfCheques)},
     });
     QCommandLineOption memoryChild("memory-child", "Internal: report the peak memory of an open cheque list.",
                                    "dir");
@@ -62,6 +64,10 @@ BenchOptions parseOptions(const QStringList& arguments) {
     options.appends = positive(parser, "appends");
     options.jumps = positive(parser, "jumps");
     options.prefixes = positive(parser, "prefixes");
+    bool pdfOk = false;
+    options.pdfCheques = parser.value("pdf-cheques").toLongLong(&pdfOk);
+    if (!pdfOk || options.pdfCheques < 0)
+        usageError(parser, "--pdf-cheques needs a whole number, 0 or more");
     options.memoryChildDir = parser.value(memoryChild);
     return options;
 }

@@ -13,6 +13,7 @@ struct BenchOptions {
     int appends = 200;                             // appended cheques of each side
     int jumps = 1000;                              // random positions read per run
     int prefixes = 200;                            // client name prefixes located per run
+    qint64 pdfCheques = 10000;                     // cheques in the list written as a PDF (0: none)
     // Internal: the child process that reports the peak memory of holding a cheque list open.
     QString memoryChildDir;
 };

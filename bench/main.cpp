@@ -9,11 +9,14 @@
 #include "bench/clientsearchbench.h"
 #include "bench/datasets.h"
 #include "bench/memorybench.h"
+#include "bench/pdflistbench.h"
 #include "bench/report.h"
 #include "platform/dberror.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace tv::bench;
@@ -50,11 +53,23 @@ QString header(const BenchOptions& options) {
         .arg(options.appends);
 }
 
+// The report figure draws text, which needs the GUI application and its fonts; it never shows a
+// window, so it runs on the offscreen platform. The memory child stays a plain console process,
+// so that its figure holds the list and nothing else.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--memory-child"))
+            return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    const BenchOptions options = parseOptions(app.arguments());
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    const BenchOptions options = parseOptions(app->arguments());
     try {
         if (!options.memoryChildDir.isEmpty())
             return runMemoryChild(options.memoryChildDir);
@@ -63,6 +78,11 @@ int main(int argc, char* argv[]) {
         for (qint64 size : options.sizes)
             rows << benchDataSet(sizeLabel(size), ensureDataset(options.dataRoot, size, size), emptyDataDir,
                                  options);
+        if (options.pdfCheques > 0) {
+            BenchConnections connections(
+                ensureDataset(options.dataRoot, options.pdfCheques, options.pdfCheques));
+            rows << PdfListBench(connections, options).run(sizeLabel(options.pdfCheques));
+        }
         QTextStream(stdout) << header(options) << markdownTable(rows);
     } catch (const tv::DbError& e) {
         QTextStream(stderr) << "tarvolin-bench: " << e.text() << "\n";

@@ -21,6 +21,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "cheques/uqrcheques.h"
+#include "cheques/uqrimagem.h"
+
 Tfrmprinc* frmprinc = nullptr;
 
 namespace {
@@ -62,6 +65,10 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+
+    connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
+    connect(ui_->btimprimecheque, &QPushButton::clicked, this,
+            [this] { executa([this] { btimprimechequeClick(); }); });
 }
 
 Tfrmprinc::~Tfrmprinc() {
@@ -583,4 +590,42 @@ void avisacliente() {
         Tfrmavisocli aviso(frmprinc);
         aviso.exec();
     }
+}
+
+// ---- reports ----
+
+// The list of the cheques shown, with the total shown. The settings and the company record are
+// read again, so changes made meanwhile by another program show.
+void Tfrmprinc::btlistaClick() {
+    dm->qrpath.close();
+    dm->qrpath.open();
+    dm->qrsistema.close();
+    dm->qrsistema.open();
+    Tqrcheque qrcheque;
+    qrcheque.carregalogo(dm->workingDir() + "/logo.bmp");
+    qrcheque.settotal(ui_->edttotal->text());
+    if (usapreview())
+        qrcheque.Preview(this);
+    else
+        qrcheque.Print();
+}
+
+// The sheet of the selected cheque. Without one there is nothing to print: a sheet of empty
+// fields would only waste paper, so the command refuses as the change command does.
+void Tfrmprinc::btimprimechequeClick() {
+    if (dm->tblcheque->recNo() <= 0) {
+        tv::beep();
+        mensagem("Não existe ítem para imprimir !", 0);
+        return;
+    }
+    dm->qrpath.close();
+    dm->qrpath.open();
+    dm->qrsistema.close();
+    dm->qrsistema.open();
+    Tqrimagem qrimagem;
+    qrimagem.carregalogo(dm->workingDir() + "/logo.bmp");
+    if (usapreview())
+        qrimagem.Preview(this);
+    else
+        qrimagem.Print();
 }

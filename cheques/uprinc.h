@@ -57,6 +57,8 @@ public:
     void dbgridfichaDblClick();
     void dbgridfichaEnter();
     void dbgridfichaExit();
+    void btlistaClick();
+    void btimprimechequeClick();
 
 protected:
     bool event(QEvent* event) override;

@@ -233,6 +233,7 @@ int demoCommand(const QStringList& args) {
     ReferenceImporter importer(main.open());
     const qint64 bankCount = importer.importBanks(banks);
     const qint64 cityCount = importer.importCities(cities);
+    DemoData::writeLogo(dir);
     const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
 
     out() << "Demo working directory " << dir << ":\n"

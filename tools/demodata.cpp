@@ -3,6 +3,7 @@
 #include "schema/tables.h"
 #include "tools/adminerror.h"
 #include "tools/bulkinserter.h"
+#include "tools/demopictures.h"
 #include "tools/randompeople.h"
 #include "tools/registerrows.h"
 
@@ -19,6 +20,7 @@ constexpr int chequeCount = 40;
 constexpr int longNameClient = 9;
 constexpr int supplierClient = 12;
 constexpr qint64 departedClient = 999; // a code the other software has removed since
+constexpr int pictureEvery = 5;        // every fifth cheque with an amount carries its picture
 
 const QString homeCityId = QStringLiteral("3170206"); // the shop's town
 
@@ -55,6 +57,7 @@ DemoData::Summary DemoData::seed(const QString& dataDir) {
         insertCompany();
         summary.clients = insertClients();
         summary.cheques = insertCheques();
+        addChequePictures();
         db_.commit();
     } catch (...) {
         db_.rollback();
@@ -142,6 +145,39 @@ int DemoData::insertCheques() {
     }
     inserter.flush();
     return int(inserter.rowsWritten());
+}
+
+// The pictures are drawn from each cheque's own data, so the sheet shows the cheque it lists.
+void DemoData::addChequePictures() {
+    const QString shop = db_.selectValue("SELECT fantasia FROM sistema").toString();
+    const auto cheques =
+        db_.select("SELECT rid, banco, codigobanco, agencia, conta, documento, valor, cidade, data, "
+                   "nome, cnpj FROM cheque ORDER BY rid");
+    for (qsizetype i = 0; i < cheques.size(); i += pictureEvery) {
+        const QVariantList& c = cheques.at(i);
+        if (c.at(6).isNull())
+            continue;
+        ChequeFace face;
+        face.bank = c.at(1).toString();
+        face.bankCode = c.at(2).toInt();
+        face.agency = c.at(3).toString();
+        face.account = c.at(4).toString();
+        face.number = c.at(5).toString();
+        face.cents = qRound64(c.at(6).toDouble() * 100);
+        face.payee = shop;
+        face.city = c.at(7).toString();
+        face.date = db_.fromStorage(c.at(8), FieldType::Date).toDate();
+        face.holder = c.at(9).toString();
+        face.holderDocument = c.at(10).toString();
+        db_.exec("UPDATE cheque SET foto1 = ? WHERE rid = ?",
+                 {db_.toStorage(pictureBytes(chequePicture(face)), FieldType::Blob), c.at(0)});
+    }
+}
+
+void DemoData::writeLogo(const QString& workDir) {
+    const QString path = QDir(workDir).absoluteFilePath("logo.bmp");
+    if (!shopLogo().save(path, "BMP"))
+        throw AdminError("cannot write " + path);
 }
 
 // The other software keeps a text document per client under "dados/documentos" of the data area.

@@ -11,6 +11,7 @@ namespace tv::admin {
 // A small, fixed data set to try the program with: a company, three users with different rights,
 // about twenty clients (one blocked, one with an alert) and forty cheques around today, with the
 // odd cases the program must show well (no value, returned, no client, a client that is gone).
+// Some cheques carry the picture of the cheque, for the cheque sheet.
 class DemoData {
 public:
     DemoData(Database& db, QDate today) : db_(db), today_(today) {}
@@ -22,6 +23,9 @@ public:
     // Fills a freshly created main database; `dataDir` receives the client documents.
     Summary seed(const QString& dataDir);
 
+    // The shop's logo that the reports print, as "logo.bmp" in the working directory.
+    static void writeLogo(const QString& workDir);
+
     static const QList<UserAccount>& users();
     static constexpr int blockedClient = 4;
     static constexpr int alertClient = 6;
@@ -30,6 +34,7 @@ private:
     void insertCompany();
     int insertClients();
     int insertCheques();
+    void addChequePictures();
     void writeDocuments(const QString& dataDir);
 
     Database& db_;

@@ -1,12 +1,17 @@
 #include "platform/report/report.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <utility>
 
 namespace tv::report {
 
@@ -111,9 +116,11 @@ private:
         case Kind::Label:
             drawText(e, box, e.text);
             break;
-        case Kind::DataText:
-            drawText(e, box, report_.data ? report_.data->text(e.text) : QString());
+        case Kind::DataText: {
+            const DataSource* source = e.source ? e.source : report_.data;
+            drawText(e, box, source ? source->text(e.text) : QString());
             break;
+        }
         case Kind::SystemDate:
             drawText(e, box, date_);
             break;
@@ -146,6 +153,33 @@ void setA4(QPagedPaintDevice& device) {
 }
 
 } // namespace
+
+Element& Template::element(const QString& name) {
+    return const_cast<Element&>(std::as_const(*this).element(name));
+}
+
+const Element& Template::element(const QString& name) const {
+    for (const Band* band : {&title, &detail, &summary})
+        for (const Element& e : band->elements)
+            if (e.name == name)
+                return e;
+    throw std::out_of_range("report element not found: " + name.toStdString());
+}
+
+QImage loadPicture(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!QFileInfo(path).isFile())
+        throw ReportError(QStringLiteral("O arquivo de imagem \"%1\" não foi encontrado.").arg(shown));
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        const QString why = reader.error() == QImageReader::DeviceError
+                                ? QStringLiteral("não pôde ser aberto")
+                                : QStringLiteral("não contém uma imagem válida");
+        throw ReportError(QStringLiteral("O arquivo de imagem \"%1\" %2.").arg(shown, why));
+    }
+    return picture;
+}
 
 void render(const Template& report, QPainter& painter, QPagedPaintDevice& device) {
     substituteMissingFonts();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 class QPainter;
@@ -26,8 +27,11 @@ enum class Kind {
     Picture,    // an image stretched to the box
 };
 
+class DataSource;
+
 struct Element {
     Kind kind = Kind::Label;
+    QString name; // how a program reaches the element to fill it in (a picture, a label's text)
     // Position and size in millimetres, relative to the top left corner of the band.
     double left = 0, top = 0, width = 0, height = 0;
     QString text; // the label's text, or the field name of a data text
@@ -38,6 +42,9 @@ struct Element {
     Align align = Align::Left;
     bool wordWrap = false;
     double lineWidth = 0.2; // millimetres, for frames
+    // Where a data text reads; the template's data when unset. A title band can show a record
+    // of another table, or the current record of a table it does not walk.
+    const DataSource* source = nullptr;
 };
 
 struct Band {
@@ -64,7 +71,25 @@ struct Template {
     Band summary;               // after the last record
     DataSource* data = nullptr; // not owned; no source prints no detail
     std::optional<QDate> date;  // the system date to print; today when unset
+
+    // The element of that name in any band; throws std::out_of_range when there is none.
+    Element& element(const QString& name);
+    const Element& element(const QString& name) const;
 };
+
+// A report that cannot be made: a picture file that cannot be read, a printer that refuses the
+// job. Its text is meant for the user.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const noexcept { return text_; }
+
+private:
+    QString text_;
+};
+
+// The picture in a file; throws ReportError naming the file when it is missing or not a picture.
+QImage loadPicture(const QString& path);
 
 // Paints the template on a device whose page is A4 portrait with its origin at the paper's corner.
 void render(const Template& report, QPainter& painter, QPagedPaintDevice& device);

@@ -1,9 +1,15 @@
 // The report engine, checked on its real output: each test writes a PDF and reads the words'
 // positions back with poppler's pdftotext.
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -72,6 +78,17 @@ public:
 private:
     int rows_;
     int row_ = 0;
+};
+
+// One record that is never walked, as a company record printed in a title band.
+class FixedSource : public DataSource {
+public:
+    void first() override {}
+    void next() override {}
+    bool eof() const override { return true; }
+    QString text(const QString& field) const override {
+        return field == QLatin1String("fantasia") ? "ACME" : "?";
+    }
 };
 
 Element text(Kind kind, const QString& text, double left, double top, double width,
@@ -252,6 +269,105 @@ private slots:
         QCOMPARE(found.size(), 1);
         QVERIFY(qAbs(found[0].right - 200) < tolerance);
         QVERIFY(qAbs(found[0].top - 15) < tolerance);
+    }
+
+    // A data text may read its own source: the title shows a record that the detail band does
+    // not walk. Elements are reached by name to be filled in.
+    void elementsWithTheirOwnSourceAndName() {
+        RowSource rows(3);
+        FixedSource company;
+        Template t = cheques(&rows);
+        Element name = text(Kind::DataText, QStringLiteral("fantasia"), 100, 5, 60);
+        name.source = &company;
+        t.title.elements.push_back(name);
+        t.summary.elements.back().name = QStringLiteral("total");
+        t.element(QStringLiteral("total")).text = QStringLiteral("Soma");
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, t.element(QStringLiteral("logo")));
+        const QList<Page> pages = writeAndRead(t);
+        const QList<Word> acme = find(pages[0], QStringLiteral("ACME"));
+        QCOMPARE(acme.size(), 1);
+        QVERIFY(qAbs(acme[0].left - 110) < tolerance);
+        QCOMPARE(rowNames(pages[0]).size(), 3);
+        QCOMPARE(find(pages[0], QStringLiteral("Soma")).size(), 1);
+        QCOMPARE(find(pages[0], QStringLiteral("Total")).size(), 0);
+    }
+
+    void picturesFromFiles_data() {
+        QTest::addColumn<QByteArray>("contents"); // empty: no file
+        QTest::addColumn<QString>("error");       // empty: it loads
+        QByteArray bmp;
+        {
+            QImage image(6, 4, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QBuffer buffer(&bmp);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+        }
+        QTest::newRow("a bitmap") << bmp << QString();
+        QTest::newRow("no file") << QByteArray() << "não foi encontrado.";
+        QTest::newRow("not a picture") << QByteArray("just text") << "não contém uma imagem válida.";
+    }
+    void picturesFromFiles() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, error);
+        const QString path = dir_.filePath(QStringLiteral("logo.bmp"));
+        QFile::remove(path);
+        if (!contents.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        if (error.isEmpty()) {
+            QCOMPARE(loadPicture(path).size(), QSize(6, 4));
+            return;
+        }
+        try {
+            loadPicture(path);
+            QFAIL("no error");
+        } catch (const ReportError& e) {
+            QCOMPARE(e.text(), QStringLiteral("O arquivo de imagem \"%1\" %2").arg(path, error));
+        }
+    }
+
+    // Printing lays the page out as the PDF does: margins measured from the paper's corner.
+    void printerPlacesAsThePdf() {
+        RowSource rows(60);
+        const Template t = cheques(&rows);
+        const QString printed = dir_.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        QVERIFY(print(t, printer));
+        const QList<Page> direct = writeAndRead(t), onPrinter = readPdf(printed);
+        QCOMPARE(onPrinter.size(), direct.size());
+        for (const QString& word :
+             {QStringLiteral("CHEQUES"), QStringLiteral("Row001"), QStringLiteral("Row060")}) {
+            const int page = word == QLatin1String("Row060") ? 1 : 0;
+            const QList<Word> a = find(direct[page], word), b = find(onPrinter[page], word);
+            QCOMPARE(a.size(), 1);
+            QCOMPARE(b.size(), 1);
+            QVERIFY2(qAbs(a[0].left - b[0].left) < tolerance && qAbs(a[0].top - b[0].top) < tolerance,
+                     qPrintable(word));
+        }
+    }
+
+    // The preview's PDF button writes through the same routine; a file that cannot be written
+    // is told through the program's message sink.
+    void previewSavesPdf() {
+        RowSource rows(5);
+        QStringList messages;
+        PreviewDialog preview(cheques(&rows), QStringLiteral("Listagem"), QStringLiteral("lista.pdf"),
+                              [&](const QString& text) { messages << text; });
+        QCOMPARE(preview.objectName(), QStringLiteral("previewrelatorio"));
+        QVERIFY(preview.findChild<QToolButton*>(QStringLiteral("btsalvapdf")));
+        QCOMPARE(preview.savePdfAction()->text(), QStringLiteral("Salvar PDF"));
+        const QString saved = dir_.filePath(QStringLiteral("salvo.pdf"));
+        QVERIFY(preview.savePdfTo(saved));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(rowNames(readPdf(saved)[0]).size(), 5);
+        QVERIFY(!preview.savePdfTo(QStringLiteral("/proc/nada/salvo.pdf")));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("\"/proc/nada/salvo.pdf\"")), qPrintable(messages[0]));
     }
 
     // Shapes and pictures leave no words, so their pixels are read from a raster of the page.
