@@ -16,22 +16,11 @@ if [ ! -f "$demo/dblocal.db" ]; then
   ./build/tools/tarvolin-admin demo "$demo" --data-dir "$data" "$@"
 fi
 
-if [ -x build/app/tarvolin ]; then
-  cd "$demo"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display: starting the program under Xvfb on :99"
-    Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-    export DISPLAY=:99
-    sleep 1
-  fi
-  exec "$root/build/app/tarvolin"
+cd "$demo"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: starting the program under Xvfb on :99"
+  Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  export DISPLAY=:99
+  sleep 1
 fi
-
-cat <<MSG
-
-The demo working directory is ready: $demo
-  dblocal.db        the workstation settings (tables path and configs): local mode
-  dados/banco.db    the main database: banks, cities, the company record, users, clients, cheques
-The program's windows come with the next step of the project; until then the data can be
-looked at with:  sqlite3 $demo/dados/banco.db 'select nome, valor, vencimento from cheque'
-MSG
+exec "$root/build/app/tarvolin"
