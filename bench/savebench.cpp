@@ -390,8 +390,8 @@ Comparison SaveBench::run() {
         const auto medianText = [](const std::vector<double>& ms) {
             return QString::number(median({ms.begin() + 1, ms.end()}), 'f', 2);
         };
-        QTextStream(stderr) << "    ours: the save " << medianText(oursSaves) << " ms, the grid's paint "
-                            << medianText(oursPaints) << " ms (medians)\n";
+        QTextStream(stderr) << "    ours: the save " << medianText(oursSaves) << " ms, the grid's paint of "
+                            << pageRows << " rows " << medianText(oursPaints) << " ms (medians)\n";
     } catch (...) {
         removeSaved(raw, lastKeyBefore, counterBefore);
         throw;
