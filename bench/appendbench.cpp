@@ -4,31 +4,6 @@
 
 namespace tv::bench {
 
-namespace {
-
-// Binds a value as the platform stores it in SQLite: dates as ISO text, Booleans as 0 or 1.
-void bindStored(RawStatement& statement, int index, const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        statement.bindText(index, value.toDate().toString(Qt::ISODate).toStdString());
-        break;
-    case QMetaType::Bool:
-        statement.bindInt64(index, value.toBool() ? 1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        statement.bindInt64(index, value.toLongLong());
-        break;
-    case QMetaType::Double:
-        statement.bindDouble(index, value.toDouble());
-        break;
-    default:
-        statement.bindText(index, value.toString().toStdString());
-    }
-}
-
-} // namespace
-
 AppendBench::AppendBench(BenchConnections& connections, Table& cheques, const BenchOptions& options)
     : connections_(connections), cheques_(cheques), options_(options) {}
 

@@ -25,18 +25,17 @@ BenchConnections::BenchConnections(const QString& dataDir)
     db_.directory = dataDir;
     db_.open();
 
-    copySettingsToBaseline();
+    copyConnectionSettings(db_, raw_);
     if (register_words_begin(raw_.handle()) != SQLITE_OK)
         throw std::runtime_error("cannot register words_begin");
 }
 
-void BenchConnections::copySettingsToBaseline() {
+void copyConnectionSettings(Database& db, RawConnection& raw) {
     for (const char* pragma : copiedPragmas) {
-        const QString ours = db_.selectValue(QString("PRAGMA %1").arg(pragma)).toString();
-        raw_.exec(QString("PRAGMA %1=%2").arg(pragma, ours).toUtf8().constData());
+        const QString ours = db.selectValue(QString("PRAGMA %1").arg(pragma)).toString();
+        raw.exec(QString("PRAGMA %1=%2").arg(pragma, ours).toUtf8().constData());
         const QByteArray read = QByteArray("PRAGMA ") + pragma;
-        requireEqual(ours.toStdString(), raw_.selectText(read.constData()),
-                     QString("setting %1").arg(pragma));
+        requireEqual(ours.toStdString(), raw.selectText(read.constData()), QString("setting %1").arg(pragma));
     }
 }
 

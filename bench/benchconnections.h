@@ -15,13 +15,17 @@ public:
     Database& db() { return db_; }
     RawConnection& raw() { return raw_; }
 
-private:
+    // The main database of a data set: "banco.db" in its directory.
     static QString mainFile(const QString& dataDir);
-    void copySettingsToBaseline();
 
+private:
     Session session_;
     Database db_;
     RawConnection raw_;
 };
+
+// Gives a baseline connection the platform connection's settings that change speed or durability,
+// and checks that they took.
+void copyConnectionSettings(Database& db, RawConnection& raw);
 
 } // namespace tv::bench

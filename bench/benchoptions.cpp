@@ -36,6 +36,11 @@ BenchOptions parseOptions(const QStringList& arguments) {
          "100000,1000000"},
         {"runs", "Runs of each timed figure.", "n", QString::number(options.runs)},
         {"appends", "Cheques appended by each side.", "n", QString::number(options.appends)},
+        {"saves", "Cheques saved in the cheque form by each side.", "n", QString::number(options.saves)},
+        {"figures",
+         "Figures to measure, comma-separated, from " + allFigures().join(',') +
+             " (the README's table comes from a run of all of them).",
+         "list", allFigures().join(',')},
         {"jumps", "Random record positions read in each run.", "n", QString::number(options.jumps)},
         {"prefixes", "Client name prefixes located in each run.", "n", QString::number(options.prefixes)},
         {"pdf-cheques", "Cheques in the list report written as a PDF (0: leave it out).", "n",
@@ -62,6 +67,16 @@ BenchOptions parseOptions(const QStringList& arguments) {
     }
     options.runs = positive(parser, "runs");
     options.appends = positive(parser, "appends");
+    options.saves = positive(parser, "saves");
+    options.figures.clear();
+    for (const QString& part : parser.value("figures").split(',', Qt::SkipEmptyParts)) {
+        const QString figure = part.trimmed();
+        if (!allFigures().contains(figure))
+            usageError(parser, "--figures takes names from " + allFigures().join(','));
+        options.figures << figure;
+    }
+    if (options.figures.isEmpty())
+        usageError(parser, "--figures needs at least one name");
     options.jumps = positive(parser, "jumps");
     options.prefixes = positive(parser, "prefixes");
     bool pdfOk = false;

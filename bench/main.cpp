@@ -11,10 +11,10 @@
 #include "bench/memorybench.h"
 #include "bench/pdflistbench.h"
 #include "bench/report.h"
+#include "bench/savebench.h"
 #include "platform/dberror.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <memory>
 #include <sqlite3.h>
@@ -27,53 +27,67 @@ QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, cons
                               const BenchOptions& options) {
     QTextStream(stderr) << "Data set " << label << " (" << dataDir << ")\n";
     QList<ReportRow> rows;
-    {
+    if (measures(options, "list") || measures(options, "search") || measures(options, "append")) {
         BenchConnections connections(dataDir);
         tv::Table cheques(connections.db(), "cheque");
         setUpChequeList(cheques);
-        for (const Comparison& c : ChequeListBench(connections, cheques, options).run())
-            rows << reportRow(label, c);
-        for (const Comparison& c : ClientSearchBench(connections, options).run())
-            rows << reportRow(label, c);
-        // Last: it changes the data set, and puts it back afterwards.
-        rows << reportRow(label, AppendBench(connections, cheques, options).run());
+        if (measures(options, "list"))
+            for (const Comparison& c : ChequeListBench(connections, cheques, options).run())
+                rows << reportRow(label, c);
+        if (measures(options, "search"))
+            for (const Comparison& c : ClientSearchBench(connections, options).run())
+                rows << reportRow(label, c);
+        // Last of these: it changes the data set, and puts it back afterwards.
+        if (measures(options, "append")) {
+            cheques.open(); // left open by the list figures when they ran
+            rows << reportRow(label, AppendBench(connections, cheques, options).run());
+        }
     }
-    rows << measureListMemory(label, emptyDataDir, dataDir);
+    // The program's own connections, opened after the others have closed; it changes the data set
+    // too, and puts it back afterwards.
+    if (measures(options, "save"))
+        rows << reportRow(label, SaveBench(dataDir, options).run());
+    if (measures(options, "memory"))
+        rows << measureListMemory(label, emptyDataDir, dataDir);
     return rows;
 }
 
 QString header(const BenchOptions& options) {
     return QString(
                "Tarvolin data-access platform against SQLite %1's C interface on the same data, in the same "
-               "run. Times are medians of %2 runs (%3 for the append); the ratio is ours / SQLite's. "
-               "Data: N cheques and N clients. The memory row gives the peak resident memory of a process "
-               "holding the list open, of one holding an empty list, and the difference.\n\n")
+               "run. Times are medians of %2 runs (%3 for the append, %4 for the save); the ratio is ours / "
+               "SQLite's. Data: N cheques and N clients. The memory row gives the peak resident memory of a "
+               "process holding the list open, of one holding an empty list, and the difference.\n\n")
         .arg(sqlite3_libversion())
         .arg(options.runs)
-        .arg(options.appends);
+        .arg(options.appends)
+        .arg(options.saves);
 }
 
-// The report figure draws text, which needs the GUI application and its fonts; it never shows a
-// window, so it runs on the offscreen platform. The memory child stays a plain console process,
-// so that its figure holds the list and nothing else.
+// The report figure draws text and the save figure drives the program's windows, which need the
+// GUI application; nothing is shown, so they run on the offscreen platform. The memory child stays a plain
+// console process, so that its figure holds the list and nothing else.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]).startsWith("--memory-child"))
             return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The memory child only holds a list open, so it starts no GUI application, whose start-up would
+    // count in its peak memory; the others draw (the report) and show the program's windows (the save).
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const BenchOptions options = parseOptions(app->arguments());
     try {
         if (!options.memoryChildDir.isEmpty())
             return runMemoryChild(options.memoryChildDir);
-        const QString emptyDataDir = ensureDataset(options.dataRoot, 0, 0);
+        const QString emptyDataDir =
+            measures(options, "memory") ? ensureDataset(options.dataRoot, 0, 0) : QString();
         QList<ReportRow> rows;
         for (qint64 size : options.sizes)
             rows << benchDataSet(sizeLabel(size), ensureDataset(options.dataRoot, size, size), emptyDataDir,

@@ -1,5 +1,6 @@
 #include "bench/rawsqlite.h"
 
+#include <QDate>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -96,6 +97,26 @@ void RawStatement::run() {
 
 void RawStatement::reset() {
     sqlite3_reset(stmt_);
+}
+
+void bindStored(RawStatement& statement, int index, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        statement.bindText(index, value.toDate().toString(Qt::ISODate).toStdString());
+        break;
+    case QMetaType::Bool:
+        statement.bindInt64(index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        statement.bindInt64(index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        statement.bindDouble(index, value.toDouble());
+        break;
+    default:
+        statement.bindText(index, value.toString().toStdString());
+    }
 }
 
 } // namespace tv::bench

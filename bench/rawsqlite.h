@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +56,8 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Binds a value as the platform stores it in SQLite: dates as ISO text, Booleans as 0 or 1.
+void bindStored(RawStatement& statement, int index, const QVariant& value);
 
 } // namespace tv::bench
