@@ -5,6 +5,7 @@
 #include "clients/ubuscacidades.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "tests/common/backenddirs.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscacidades.h"
@@ -108,7 +109,6 @@ class TestCidades : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void windowLooksAsDesigned();
@@ -155,66 +155,19 @@ private:
     // The edit window shown and active, with the focus on `edit`.
     bool mostra(JanelaCidade& janela, QLineEdit* edit);
 
-    QTemporaryDir temp_;
-    QString previousDir_, sqliteDir_, pgDir_, pgName_, pgError_;
+    tv::test::BackendDirs dirs_;
 };
 
 void TestCidades::initTestCase() {
-    QVERIFY(temp_.isValid());
-    previousDir_ = QDir::currentPath();
-    sqliteDir_ = temp_.filePath("sqlite");
-    QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeDemo(sqliteDir_, false));
-
-    // The server's directory is made here; a missing server fails each PostgreSQL row.
-    pgDir_ = temp_.filePath("postgres");
-    try {
-        const tv::test::PgServer pg = tv::test::pgServer();
-        pgName_ = "tvcidades_" + QString::number(QCoreApplication::applicationPid());
-        tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-        if (tv::test::runAdminTool({"settings", pgDir_, "--server", pg.host, "--port",
-                                    QString::number(pg.port), "--user", pg.user, "--database", pgName_,
-                                    "--no-passwords"},
-                                   pg.password) != 0 ||
-            tv::test::runAdminTool({"create", pgDir_}) != 0 ||
-            tv::test::runAdminTool(
-                {"import-cities", pgDir_, QDir(tv::test::sharedDataDir()).filePath("cidades.csv")}) != 0)
-            pgError_ = "the admin tool could not make the PostgreSQL working directory";
-    } catch (const std::exception& e) {
-        pgError_ = QString::fromUtf8(e.what());
-        pgName_.clear();
-    }
-}
-
-void TestCidades::cleanupTestCase() {
-    if (!pgName_.isEmpty()) {
-        try {
-            tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-        } catch (const std::exception&) {
-            // The server may be gone already; nothing is left to drop then.
-        }
-    }
+    QVERIFY_THROWS_NO_EXCEPTION(dirs_.make("tvcidades"));
 }
 
 void TestCidades::cleanup() {
-    delete dm;
-    dm = nullptr;
-    QDir::setCurrent(previousDir_);
+    dirs_.close();
 }
 
 bool TestCidades::abre(const QString& backend, QString* why) {
-    if (backend == "postgres" && !pgError_.isEmpty()) {
-        *why = pgError_;
-        return false;
-    }
-    QDir::setCurrent(backend == "postgres" ? pgDir_ : sqliteDir_);
-    dm = new Tdm;
-    try {
-        dm->DataModuleCreate();
-    } catch (...) {
-        *why = textodoerro();
-        return false;
-    }
-    return true;
+    return dirs_.open(backend, why);
 }
 
 int TestCidades::rodaJanela(const QString& filtro, const std::function<void(Tfrmbuscacidades&)>& work) {
