@@ -39,6 +39,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
     layout.setTextOption(textOption);
+    layout.setCacheEnabled(true); // keeps the shaped glyphs for the drawing, which would shape again
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
