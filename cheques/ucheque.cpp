@@ -489,9 +489,7 @@ void Tfrmcheque::btcancelaClick() {
 }
 
 double proximomovimento() {
-    const qint64 numero = tv::drawCounter(dm->dbdados, "sistema", "movimento");
-    // The company query shows the stored record again, as the reports read it.
-    dm->qrsistema.close();
-    dm->qrsistema.open();
-    return double(numero);
+    // The company query is not read again here: every report that shows it reopens it first, and
+    // reading its whole record (the logo included) on every save would slow the save down.
+    return double(tv::drawCounter(dm->dbdados, "sistema", "movimento"));
 }

@@ -4,13 +4,76 @@
 #include "platform/gridmodel.h"
 #include "platform/table.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QTableView>
+#include <QTextLayout>
 
 namespace tv {
 
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    constexpr auto plainFeatures =
+        QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText | QStyleOptionViewItem::Alternate;
+    const bool plain = (opt.features & ~plainFeatures) == 0 &&
+                       !(opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                       style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    if (!plain) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+
+    // The text as QCommonStyle lays it out: inside the focus frame's margins, wrapped at words
+    // when the view wraps, aligned as the cell asks.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                         : QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.setCacheEnabled(true); // keeps the shaped glyphs for the drawing, which would shape again
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = !line.isValid() || !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || (line.isValid() && line.naturalTextWidth() > textRect.width())) {
+        QStyledItemDelegate::paint(painter, option, index); // eliding or wrapping: Qt's own way
+        return;
+    }
+
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (!opt.text.isEmpty()) {
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(
+            group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect aligned = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                  layout.boundingRect().size().toSize(), textRect);
+        const QPointF position(textRect.x(), aligned.top());
+        layout.draw(painter, position);
+    }
+    painter->restore();
+}
+
 void bindGrid(QTableView* view, GridModel* model) {
     view->setModel(model);
+    view->setItemDelegate(new GridDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,4 +1,5 @@
 #include "platform/widgets/formconventions.h"
+#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "platform/widgets/radiogroup.h"
 #include "tests/common/modal.h"
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +18,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -103,6 +107,10 @@ private slots:
     void handlerMayCloseOrDeleteWindow_data();
     void handlerMayCloseOrDeleteWindow();
     void handlerMayReplaceHandlers();
+
+    // Grid cells
+    void gridDelegateDrawsAsQt_data();
+    void gridDelegateDrawsAsQt();
 
     // Form conventions
     void focusMovesInTabOrder_data();
@@ -1002,6 +1010,83 @@ void TestWidgets::nestedModalIsAnsweredByItsOwnWatcher() {
     QCOMPARE(innerWatch->title, QStringLiteral("Interna"));
     QCOMPARE(innerWatch->text, QStringLiteral("Pergunta"));
     QCOMPARE(innerResult, int(QDialog::Rejected));
+}
+
+void TestWidgets::gridDelegateDrawsAsQt_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("wrapping") << true << true;
+    QTest::newRow("not wrapping") << false << true;
+    QTest::newRow("disabled") << true << false;
+}
+
+// The grid's delegate draws every kind of cell the data grids show pixel for pixel as Qt's own:
+// short and long texts, with and without spaces, each alignment, empty cells, the selected row
+// and the focused cell.
+void TestWidgets::gridDelegateDrawsAsQt() {
+    QFETCH(bool, wrap);
+    QFETCH(bool, enabled);
+    const QStringList texts = {"A",
+                               "12/05/2024",
+                               "1.234,56",
+                               "",
+                               "CLIENTE DO TESTE DE DESEMPENHO COM UM NOME BEM MAIS LONGO",
+                               "SEMESPACOSNENHUMENEMUMSOENTREASLETRASDESTETEXTO",
+                               "RUA DAS PALMEIRAS 100",
+                               "duas\nlinhas",
+                               "ÁÉÍÕÇ ção"};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignCenter, Qt::AlignLeft | Qt::AlignTop};
+    QStandardItemModel model(12, 6);
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) {
+            auto* item = new QStandardItem(texts[(r * 5 + c * 3) % texts.size()]);
+            item->setTextAlignment(alignments[(r + c) % 4]);
+            model.setItem(r, c, item);
+        }
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+    QVERIFY(fusion);
+    QTableView view;
+    view.setStyle(fusion.get());
+    view.setModel(&model);
+    view.setWordWrap(wrap);
+    view.setEnabled(enabled);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.verticalHeader()->hide();
+    const int widths[] = {30, 90, 160, 60, 250, 45};
+    for (int c = 0; c < model.columnCount(); ++c)
+        view.setColumnWidth(c, widths[c]);
+    view.resize(680, 280);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.setCurrentIndex(model.index(3, 2));
+
+    const QImage qt = view.grab().toImage();
+    view.setItemDelegate(new tv::GridDelegate(&view));
+    const QImage ours = view.grab().toImage();
+    const QString shots = qEnvironmentVariable("TARVOLIN_GRID_SHOTS");
+    if (!shots.isEmpty() || qt != ours) {
+        const QString dir = shots.isEmpty() ? QDir::tempPath() : shots;
+        const QString tag = QTest::currentDataTag();
+        qt.save(dir + "/grid-qt-" + tag + ".png");
+        ours.save(dir + "/grid-ours-" + tag + ".png");
+    }
+    QStringList differing; // the cells drawn differently, to tell where
+    if (qt.size() == ours.size())
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x)
+                if (qt.pixel(x, y) != ours.pixel(x, y)) {
+                    const QPoint at = view.viewport()->mapFrom(&view, QPoint(x, y) / qt.devicePixelRatio());
+                    const QModelIndex cell = view.indexAt(at);
+                    const QString name = QString("(%1,%2)").arg(cell.row()).arg(cell.column());
+                    if (!differing.contains(name))
+                        differing << name;
+                }
+    QVERIFY2(qt == ours, qPrintable("the grid's delegate draws differently from Qt's in the cells " +
+                                    differing.join(' ') + " (images saved in the temp directory)"));
 }
 
 QTEST_MAIN(TestWidgets)
