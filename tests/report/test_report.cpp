@@ -2,6 +2,7 @@
 // positions back with poppler's pdftotext.
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "tests/common/pdfpages.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -10,48 +11,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace tv::report;
 
 namespace {
 
-constexpr double ptPerMm = 72 / 25.4;
 constexpr double tolerance = 0.5; // millimetres
 
-struct Word {
-    QString text;
-    double left, top, right, bottom; // millimetres from the paper's top left corner
-};
-using Page = QList<Word>;
-
-// Every page of the PDF with its words, as pdftotext -bbox sees them.
-QList<Page> readPdf(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("pdftotext failed: %s", process.readAllStandardError().constData());
-    QList<Page> pages;
-    QXmlStreamReader xml(process.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const auto at = [&](const char* name) {
-            return xml.attributes().value(QLatin1String(name)).toDouble() / ptPerMm;
-        };
-        if (xml.name() == QLatin1String("page")) {
-            pages.append(Page());
-        } else if (xml.name() == QLatin1String("word")) {
-            Word word{QString(), at("xMin"), at("yMin"), at("xMax"), at("yMax")};
-            word.text = xml.readElementText();
-            pages.last().append(word);
-        }
-    }
-    if (xml.hasError())
-        qFatal("pdftotext output: %s", qPrintable(xml.errorString()));
-    return pages;
-}
+using tv::test::Page;
+using tv::test::readPdf;
+using tv::test::Word;
 
 QList<Word> find(const Page& page, const QString& text) {
     QList<Word> found;

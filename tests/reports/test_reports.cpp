@@ -10,7 +10,7 @@
 #include "cheques/uqrimagem.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
-#include "tests/reports/pdfpages.h"
+#include "tests/common/pdfpages.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 

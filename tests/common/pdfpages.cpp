@@ -1,4 +1,4 @@
-#include "tests/reports/pdfpages.h"
+#include "tests/common/pdfpages.h"
 
 #include <QProcess>
 #include <QStringList>
