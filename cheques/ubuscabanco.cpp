@@ -8,6 +8,7 @@
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscabanco.h"
 
 #include <QKeyEvent>
@@ -19,13 +20,9 @@ tv::Table& bancos() {
     return *dm->tblbancos;
 }
 
-bool letraOuEspaco(QChar ch) {
-    return ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-
 // The word search on the name: banks having a word that begins with the text.
-QString filtroPalavra(QString texto) {
-    return "textsearch('" + texto.replace("'", "''") + "*'" + " in banco)";
+QString filtroPalavra(const QString& texto) {
+    return "textsearch(" + tv::filterLiteral(texto + "*") + " in banco)";
 }
 
 // Drops whatever filter the last user left. Only a table that was filtered is read again (and
@@ -106,13 +103,9 @@ void Tfrmbuscabanco::FormActivate() {
 }
 
 void Tfrmbuscabanco::dbgridpgtoKeyPress(QChar& key) {
-    const QString texto = ui_->edtbusca->text();
-    if (key == '\b') {
-        if (!texto.isEmpty())
-            ui_->edtbusca->setText(texto.chopped(1));
-    } else if (letraOuEspaco(key)) {
-        ui_->edtbusca->setText(texto + key.toUpper());
-    }
+    const QString texto = tv::typedSearch(ui_->edtbusca->text(), key);
+    if (texto != ui_->edtbusca->text())
+        ui_->edtbusca->setText(texto); // each change runs the search
     // No character reaches the grid: its own search by the first column would move the cursor.
     key = QChar();
 }
@@ -138,10 +131,7 @@ void Tfrmbuscabanco::edtbuscaChange() {
         tirafiltro(t);
         return;
     }
-    if (t.locate("banco", texto, true))
-        return;
-    t.setFilter(filtroPalavra(texto));
-    t.setFiltered(true);
+    tv::locateOrWordSearch(t, "banco", texto, filtroPalavra(texto));
 }
 
 void Tfrmbuscabanco::btokClick() {

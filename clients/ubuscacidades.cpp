@@ -6,6 +6,7 @@
 #include "platform/gridmodel.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscacidades.h"
 
 #include <QHeaderView>
@@ -19,14 +20,6 @@ const char* const kNaoEncontrado = "O código solicitado não foi encontrado !!"
 const char* const kCodigoErrado = "O código da cidade não está correto !!";
 
 // A text between single quotes in a filter, every quote inside it doubled.
-QString literal(QString text) {
-    return "'" + text.replace("'", "''") + "'";
-}
-
-bool letraOuEspaco(QChar ch) {
-    return ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-
 // The lookups' outcome: a table that shows no record has an empty name.
 bool cidadeEscolhida() {
     return !dm->tblcidades->field("cidade").text().isEmpty();
@@ -110,15 +103,9 @@ void Tfrmbuscacidades::FormActivate() {
 }
 
 void Tfrmbuscacidades::dbgridcfopKeyPress(QChar& key) {
-    QString texto = ui_->edtbusca->text();
-    if (key == '\b') {
-        if (!texto.isEmpty()) {
-            texto.chop(1);
-            ui_->edtbusca->setText(texto);
-        }
-    } else if (letraOuEspaco(key)) {
-        ui_->edtbusca->setText(texto + key.toUpper());
-    }
+    const QString texto = tv::typedSearch(ui_->edtbusca->text(), key);
+    if (texto != ui_->edtbusca->text())
+        ui_->edtbusca->setText(texto); // each change runs the search
     // No character reaches the grid: its own search by the first column would move the cursor.
     key = QChar();
 }
@@ -144,10 +131,8 @@ void Tfrmbuscacidades::edtbuscaChange() {
         t.setView(t.indexName(), QString(), false);
         return;
     }
-    if (t.locate("cidade", texto, true))
-        return;
     // The filter is parsed by the platform, so a quote only has to be doubled to stay text.
-    t.setView(t.indexName(), "textsearch(" + literal(texto) + " in cidade)", true);
+    tv::locateOrWordSearch(t, "cidade", texto, "textsearch(" + tv::filterLiteral(texto) + " in cidade)");
 }
 
 void Tfrmbuscacidades::btokClick() {
@@ -187,7 +172,7 @@ bool Tfrmbuscacidades::eventFilter(QObject* watched, QEvent* event) {
 bool filtracidade(const QString& nome) {
     tv::Table& t = *dm->tblcidades;
     t.setIndexName("cidade");
-    t.setFilter("cidade=" + literal(nome));
+    t.setFilter("cidade=" + tv::filterLiteral(nome));
     t.setFiltered(true);
     t.open();
     return t.recordCount() > 1;
@@ -237,7 +222,7 @@ void cidadeNomeEnter(const CamposCidade& campos) {
         if (!filtracidade(nome)) {
             copiacidade(campos);
             campos.edtcnpj->setFocus(Qt::OtherFocusReason);
-        } else if (escolhecidade(campos.edtcidade->window(), "cidade=" + literal(nome))) {
+        } else if (escolhecidade(campos.edtcidade->window(), "cidade=" + tv::filterLiteral(nome))) {
             copiacidade(campos);
         }
         return;
