@@ -5,6 +5,7 @@
 #include "cheques/uprinc.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
@@ -82,7 +83,7 @@ Tfrmbuscabanco::Tfrmbuscabanco(QWidget* parent)
                                 {"banco", "Nome do Banco"},
                                 {"pagina", "Página do Banco"}},
                                this);
-    QTableView* grid = ui_->dbgridpgto;
+    tv::DataGrid* grid = ui_->dbgridpgto;
     tv::bindGrid(grid, grade_);
     const int widths[] = {60, 330, 300};
     for (int c = 0; c < grade_->columnCount(); ++c)

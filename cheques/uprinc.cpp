@@ -9,6 +9,7 @@
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
@@ -182,7 +183,7 @@ void Tfrmprinc::ligagrade() {
                                 {"fone", "Telefone"},
                                 {"descricao", "Descrição"}},
                                this);
-    QTableView* grid = ui_->DBGridficha;
+    tv::DataGrid* grid = ui_->DBGridficha;
     tv::bindGrid(grid, grade_);
     const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
     for (int c = 0; c < grade_->columnCount(); ++c)

@@ -5,6 +5,7 @@
 #include "cheques/uprinc.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/formconventions.h"
+#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscacidades.h"
@@ -49,13 +50,6 @@ Tfrmbuscacidades::Tfrmbuscacidades(QWidget* parent)
     connect(ui_->btvolta, &QPushButton::clicked, this, [this] { executa([this] { btvoltaClick(); }); });
 
     QTableView* grid = ui_->dbgridcfop;
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->viewport()->installEventFilter(this);
     tv::KeyRouter::onKeyDown(grid, [this](int& key, Qt::KeyboardModifiers) { dbgridcfopKeyDown(key); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& key) { dbgridcfopKeyPress(key); });
@@ -68,24 +62,10 @@ void Tfrmbuscacidades::ligagrade() {
     if (grade_ || !dm)
         return;
     grade_ = new tv::GridModel(*dm->tblcidades, {{"id", "Código"}, {"cidade", "Cidade"}, {"uf", "UF"}}, this);
-    QTableView* grid = ui_->dbgridcfop;
-    grid->setModel(grade_);
+    tv::bindGrid(ui_->dbgridcfop, grade_);
     const int widths[] = {90, 360, 50};
     for (int c = 0; c < grade_->columnCount(); ++c)
-        grid->setColumnWidth(c, widths[c]);
-    // The grid's cursor and the table's current record follow each other.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [](const QModelIndex& current) {
-                tv::Table& t = *dm->tblcidades;
-                if (current.isValid() && t.isOpen() && t.state() == tv::Table::State::Browse &&
-                    current.row() != t.recNo() - 1)
-                    executa([&] { t.setRecNo(current.row() + 1); });
-            });
-    connect(grade_, &tv::GridModel::currentRowChanged, this, [this](int row) {
-        QTableView* g = ui_->dbgridcfop;
-        if (row >= 0 && g->currentIndex().row() != row)
-            g->setCurrentIndex(grade_->index(row, std::max(0, g->currentIndex().column())));
-    });
+        ui_->dbgridcfop->setColumnWidth(c, widths[c]);
 }
 
 void Tfrmbuscacidades::FormActivate() {

@@ -8,6 +8,7 @@
 #include "clients/uimagem.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
@@ -73,7 +74,7 @@ void Tfrmbuscacli::FormCreate() {
                                 {"placa", "Placa"},
                                 {"uf_placa", "UF Placa"}},
                                this);
-    QTableView* grid = ui_->dbgridforn;
+    tv::DataGrid* grid = ui_->dbgridforn;
     tv::bindGrid(grid, grade_);
     const int widths[] = {60, 260, 180, 140, 130, 110, 70, 60};
     for (int c = 0; c < grade_->columnCount(); ++c)

@@ -3,40 +3,103 @@
 #include "platform/dberror.h"
 #include "platform/table.h"
 
+#include <algorithm>
+
 namespace tv {
 
 GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
     for (const Column& c : columns_)
         fieldIndexes_ << table_.field(c.field).index();
-    connect(&table_, &Table::reset, this, [this] {
-        beginResetModel();
-        endResetModel();
+    connect(&table_, &Table::reset, this, &GridModel::reread);
+    connect(&table_, &Table::closed, this, &GridModel::reread);
+    connect(&table_, &Table::rowInserted, this, [this] { follow(true); });
+    connect(&table_, &Table::rowRemoved, this, [this] { follow(true); });
+    connect(&table_, &Table::rowUpdated, this, [this](int row) {
+        const int shown = modelRow(row);
+        if (shown >= 0)
+            emit dataChanged(index(shown, 0), index(shown, columnCount() - 1));
     });
-    connect(&table_, &Table::closed, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
-    connect(&table_, &Table::rowInserted, this, [this](int row) {
-        beginInsertRows(QModelIndex(), row, row);
-        endInsertRows();
-    });
-    connect(&table_, &Table::rowRemoved, this, [this](int row) {
-        beginRemoveRows(QModelIndex(), row, row);
-        endRemoveRows();
-    });
-    connect(&table_, &Table::rowUpdated, this,
-            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(&table_, &Table::fieldChanged, this, [this] {
-        const int row = table_.recNo() - 1;
-        if (row >= 0)
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        const int shown = table_.isOpen() ? modelRow(table_.recNo() - 1) : -1;
+        if (shown >= 0)
+            emit dataChanged(index(shown, 0), index(shown, columnCount() - 1));
     });
-    connect(&table_, &Table::currentChanged, this, [this] { emit currentRowChanged(table_.recNo() - 1); });
+    connect(&table_, &Table::currentChanged, this, [this] { follow(false); });
+    reread();
+}
+
+void GridModel::setPageRows(int rows) {
+    rows = std::max(0, rows);
+    if (rows == pageRows_)
+        return;
+    pageRows_ = rows;
+    if (pageRows_ == 0)
+        reread(); // every row again: a reset costs less than inserting them one by one
+    else
+        follow(true);
+}
+
+int GridModel::modelRow(int recordRow) const {
+    const int row = recordRow - top_;
+    return row >= 0 && row < shown_ ? row : -1;
+}
+
+// The first table row to show: the window moves as little as it must to keep the current record
+// in it, and never shows empty rows below the last record that it could fill from above.
+int GridModel::windowTopFor(int records) const {
+    if (pageRows_ <= 0)
+        return 0;
+    int top = top_;
+    const int current = table_.isOpen() ? table_.recNo() - 1 : -1;
+    if (current >= 0 && current < top)
+        top = current;
+    else if (current >= top + pageRows_)
+        top = current - pageRows_ + 1;
+    return std::clamp(top, 0, std::max(0, records - pageRows_));
+}
+
+void GridModel::reread() {
+    const int records = table_.isOpen() ? table_.recordCount() : 0;
+    moving_ = true;
+    beginResetModel();
+    top_ = windowTopFor(records);
+    shown_ = pageRows_ > 0 ? std::min(pageRows_, records - top_) : records;
+    endResetModel();
+    moving_ = false;
+    emit windowChanged();
+}
+
+// Brings the window over the table's rows as they are now. When rows came or went, or the window
+// moved, every shown row may hold another record: they are all announced as changed.
+void GridModel::follow(bool rowsMoved) {
+    const int records = table_.isOpen() ? table_.recordCount() : 0;
+    const int top = windowTopFor(records);
+    const int rows = pageRows_ > 0 ? std::min(pageRows_, records - top) : records;
+    const bool moved = top != top_;
+    moving_ = true;
+    if (rows > shown_) {
+        beginInsertRows(QModelIndex(), shown_, rows - 1);
+        top_ = top;
+        shown_ = rows;
+        endInsertRows();
+    } else if (rows < shown_) {
+        beginRemoveRows(QModelIndex(), rows, shown_ - 1);
+        top_ = top;
+        shown_ = rows;
+        endRemoveRows();
+    } else {
+        top_ = top;
+    }
+    if ((rowsMoved || moved) && shown_ > 0)
+        emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
+    moving_ = false;
+    emit windowChanged();
+    emit currentRowChanged(table_.isOpen() ? modelRow(table_.recNo() - 1) : -1);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !table_.isOpen() ? 0 : table_.recordCount();
+    return parent.isValid() ? 0 : shown_;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -44,14 +107,14 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !table_.isOpen())
+    if (!index.isValid() || !table_.isOpen() || index.row() >= shown_)
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant(columns_[index.column()].alignment);
     if (role != Qt::DisplayRole)
         return QVariant();
     try {
-        return table_.textAt(index.row(), fieldIndexes_[index.column()]);
+        return table_.textAt(top_ + index.row(), fieldIndexes_[index.column()]);
     } catch (const DbError&) {
         return QVariant(); // a lost connection shows blank cells; the next command reports it
     }

@@ -3,6 +3,7 @@
 #include "platform/dberror.h"
 #include "platform/gridmodel.h"
 #include "platform/table.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,24 +72,26 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
-void bindGrid(QTableView* view, GridModel* model) {
+void bindGrid(DataGrid* view, GridModel* model) {
+    // The row height first: the page of rows the view asks of the model depends on it.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->verticalHeader()->hide();
     view->setModel(model);
     view->setItemDelegate(new GridDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->verticalHeader()->hide();
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
                      [model](const QModelIndex& current) {
                          Table& t = model->table();
-                         if (current.isValid() && t.isOpen() && t.state() == Table::State::Browse &&
-                             current.row() != t.recNo() - 1) {
+                         if (current.isValid() && !model->moving() && t.isOpen() &&
+                             t.state() == Table::State::Browse &&
+                             model->recordRow(current.row()) != t.recNo() - 1) {
                              try {
-                                 t.setRecNo(current.row() + 1);
+                                 t.setRecNo(model->recordRow(current.row()) + 1);
                              } catch (const DbError&) {
                                  // A lost connection: the next command reports it.
                              }
@@ -99,7 +102,7 @@ void bindGrid(QTableView* view, GridModel* model) {
             view->setCurrentIndex(model->index(row, std::max(0, view->currentIndex().column())));
     });
     QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
-        const int row = model->table().isOpen() ? model->table().recNo() - 1 : -1;
+        const int row = model->table().isOpen() ? model->modelRow(model->table().recNo() - 1) : -1;
         if (row >= 0)
             view->setCurrentIndex(model->index(row, 0));
     });

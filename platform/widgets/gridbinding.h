@@ -2,15 +2,14 @@
 
 #include <QStyledItemDelegate>
 
-class QTableView;
-
 namespace tv {
 
+class DataGrid;
 class GridModel;
 
 // Shows a grid model in a read-only list of whole rows with fixed row heights, and keeps the
-// list's cursor and the table's current record on the same row both ways.
-void bindGrid(QTableView* view, GridModel* model);
+// list's cursor and the table's current record on the same record both ways.
+void bindGrid(DataGrid* view, GridModel* model);
 
 // Draws a grid cell as Qt's delegate does, but lays out the text of a plain cell that fits on one
 // line only once: Qt's style lays it out three times to size the parts of the cell before drawing.

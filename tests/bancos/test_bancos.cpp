@@ -5,6 +5,7 @@
 #include "cheques/ubuscabanco.h"
 #include "cheques/uprinc.h"
 #include "tests/common/backenddirs.h"
+#include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscabanco.h"
@@ -175,7 +176,7 @@ void TestBancos::windowLooksAsDesigned() {
             seen.headers << model->headerData(c, Qt::Horizontal).toString();
             seen.headerAlignments << model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
         }
-        seen.count = model->rowCount();
+        seen.count = tv::test::listedRecords(ui.dbgridpgto);
         seen.readOnly = ui.dbgridpgto->editTriggers() == QAbstractItemView::NoEditTriggers;
         seen.rows = ui.dbgridpgto->selectionBehavior() == QAbstractItemView::SelectRows;
         seen.searchDisabled = !ui.edtbusca->isEnabled();
@@ -372,7 +373,7 @@ void TestBancos::innerWordFiltersToBanksHavingIt() {
         QTest::keyClicks(grid, typed);
         filter = dm->tblbancos->filtered() ? dm->tblbancos->filter() : QString();
         nomes = nomesListados();
-        shown = grid->model()->rowCount();
+        shown = tv::test::listedRecords(grid);
         first = bancoAtual();
         QTest::keyClick(grid, Qt::Key_Down);
         second = bancoAtual();
@@ -595,7 +596,7 @@ void TestBancos::emptyGridChoosesNothing() {
     const int result = rodaJanela([&](Tfrmbuscabanco& frm) {
         QTableView* grid = frm.ui()->dbgridpgto;
         QTest::keyClicks(grid, "xyz"); // X begins a name, XY neither begins one nor any word
-        shown = grid->model()->rowCount();
+        shown = tv::test::listedRecords(grid);
         busca = frm.ui()->edtbusca->text();
         if (how == "dblclick")
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());

@@ -164,7 +164,12 @@ private slots:
         key(Qt::Key_F7);
         QCOMPARE(dm->tblcli->indexName(), QString(""));
         QCOMPARE(dm->tblcli->field("codigo").text(), QString("15")); // the current client stays
-        QCOMPARE(ui().dbgridforn->model()->index(0, 0).data().toString(), QString("1"));
+        // The grid lists by code, on the current client.
+        const QAbstractItemModel* grid = ui().dbgridforn->model();
+        QCOMPARE(grid->index(ui().dbgridforn->currentIndex().row(), 0).data().toString(), QString("15"));
+        QVERIFY(grid->rowCount() > 1);
+        for (int r = 1; r < grid->rowCount(); ++r)
+            QVERIFY(grid->index(r - 1, 0).data().toInt() < grid->index(r, 0).data().toInt());
         key(Qt::Key_F8);
         QCOMPARE(dm->tblcli->indexName(), QString("nome"));
     }

@@ -4,6 +4,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "platform/widgets/formconventions.h"
+#include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_uprinc.h"
@@ -124,7 +125,7 @@ private slots:
             QVERIFY2(!a.isValid() || (b.isValid() && a <= b), "the list is not in due-date order");
         }
         QCOMPARE(p.ui().edttotal->text(), expectedTotal(t));
-        QCOMPARE(p.ui().DBGridficha->model()->rowCount(), t.recordCount());
+        QCOMPARE(tv::test::listedRecords(p.ui().DBGridficha), t.recordCount());
         QCOMPARE(frmprinc->focusWidget(), p.ui().DBGridficha); // the filter ends in the list
     }
 

@@ -6,6 +6,7 @@
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "tests/common/backenddirs.h"
+#include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscacidades.h"
@@ -246,7 +247,7 @@ void TestCidades::windowListsEveryCityByName() {
         count = t.recordCount();
         index = t.indexName();
         first = cidadeAtual();
-        rows = frm.ui()->dbgridcfop->model()->rowCount();
+        rows = tv::test::listedRecords(frm.ui()->dbgridcfop);
         gridRow = frm.ui()->dbgridcfop->currentIndex().row();
         gridFirst = frm.ui()->dbgridcfop->model()->index(0, 1).data().toString();
         QTest::keyClick(frm.ui()->dbgridcfop, Qt::Key_Return);
@@ -340,7 +341,7 @@ void TestCidades::textBeginningNoNameSwitchesToWordSearch() {
         QTest::keyClicks(frm.ui()->dbgridcfop, typed);
         filter = dm->tblcidades->filtered() ? dm->tblcidades->filter() : QString();
         nomes = nomesListados();
-        shown = frm.ui()->dbgridcfop->model()->rowCount();
+        shown = tv::test::listedRecords(frm.ui()->dbgridcfop);
         QTest::keyClick(frm.ui()->dbgridcfop, Qt::Key_Return);
     });
     QCOMPARE(result, int(QDialog::Accepted));

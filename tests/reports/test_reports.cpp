@@ -9,6 +9,7 @@
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
 #include "tests/common/demoprogram.h"
+#include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/pdfpages.h"
 #include "ui_uprinc.h"
@@ -528,7 +529,8 @@ private slots:
         QVERIFY(findPhrase(pdf[2], ui().edttotal->text().trimmed(), listFlow(120).summaryTop + 0.8));
         // The list is left on its last cheque, and the grid shows it selected.
         QCOMPARE(dm->tblcheque->recNo(), dm->tblcheque->recordCount());
-        QCOMPARE(ui().DBGridficha->currentIndex().row(), dm->tblcheque->recordCount() - 1);
+        QCOMPARE(ui().DBGridficha->currentIndex().row(), ui().DBGridficha->model()->rowCount() - 1);
+        QCOMPARE(ui().DBGridficha->verticalScrollBar()->value(), dm->tblcheque->recordCount() - 1);
     }
 
     void sheetCommandPreviewsAndSaves() {

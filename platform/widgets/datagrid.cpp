@@ -1,0 +1,123 @@
+#include "platform/widgets/datagrid.h"
+
+#include "platform/dberror.h"
+#include "platform/gridmodel.h"
+#include "platform/table.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tv {
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+void DataGrid::setModel(QAbstractItemModel* model) {
+    if (gridModel_)
+        disconnect(gridModel_, nullptr, this, nullptr);
+    QTableView::setModel(model);
+    gridModel_ = qobject_cast<GridModel*>(model);
+    if (gridModel_) {
+        connect(gridModel_, &GridModel::windowChanged, this, &DataGrid::showCursorOnBar);
+        fitPage();
+        showCursorOnBar();
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitPage();
+}
+
+void DataGrid::updateGeometries() {
+    // Qt sets the bar to the model's rows, which are only the page: the bar is set again below.
+    ++settingBar_;
+    QTableView::updateGeometries();
+    --settingBar_;
+    fitPage();
+    showCursorOnBar();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, gridModel_ ? 0 : dy);
+    if (gridModel_ && dy != 0 && settingBar_ == 0)
+        moveToRecord(verticalScrollBar()->value());
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    Table* table = gridModel_ ? &gridModel_->table() : nullptr;
+    if (!table || !table->isOpen() || table->recordCount() == 0)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int current = table->recNo() - 1;
+    const int page = std::max(1, gridModel_->pageRows());
+    int target;
+    switch (cursorAction) {
+    case MoveUp:
+        target = current - 1;
+        break;
+    case MoveDown:
+        target = current + 1;
+        break;
+    case MovePageUp:
+        target = current - page;
+        break;
+    case MovePageDown:
+        target = current + page;
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (!(modifiers & Qt::ControlModifier))
+            return QTableView::moveCursor(cursorAction, modifiers); // along the row
+        target = cursorAction == MoveHome ? 0 : table->recordCount() - 1;
+        break;
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    target = std::clamp(target, 0, table->recordCount() - 1);
+    if (target != current)
+        moveToRecord(target);
+    const int row = gridModel_->modelRow(table->recNo() - 1);
+    return row < 0 ? QModelIndex() : gridModel_->index(row, std::max(0, currentIndex().column()));
+}
+
+// The page holds the rows that fit whole in the viewport.
+int DataGrid::rowsInPage() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+void DataGrid::fitPage() {
+    if (gridModel_)
+        gridModel_->setPageRows(rowsInPage());
+}
+
+void DataGrid::showCursorOnBar() {
+    if (!gridModel_)
+        return;
+    const Table& table = gridModel_->table();
+    const int records = table.isOpen() ? table.recordCount() : 0;
+    QScrollBar* bar = verticalScrollBar();
+    ++settingBar_;
+    bar->setRange(0, std::max(0, records - 1));
+    bar->setPageStep(std::max(1, gridModel_->pageRows()));
+    bar->setSingleStep(1);
+    bar->setValue(records > 0 ? std::max(0, table.recNo() - 1) : 0);
+    --settingBar_;
+}
+
+void DataGrid::moveToRecord(int recordRow) {
+    Table& table = gridModel_->table();
+    if (!table.isOpen() || table.state() != Table::State::Browse || table.recordCount() == 0)
+        return;
+    try {
+        table.setRecNo(std::clamp(recordRow, 0, table.recordCount() - 1) + 1);
+    } catch (const DbError&) {
+        // A lost connection: the next command reports it.
+    }
+    showCursorOnBar(); // a refused move puts the bar back on the cursor
+}
+
+} // namespace tv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTableView>
+
+namespace tv {
+
+class GridModel;
+
+// A table view over a grid model that shows one page of the table's records at a time. The model
+// holds only the page; the vertical scroll bar stands for the table's cursor over all of its
+// records (as in a data-aware grid: dragging it, the wheel and the arrow and page keys move the
+// current record, and the page follows). The bar stays visible so that the page never changes
+// width as lists grow and shrink. Only whole rows are shown.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    GridModel* gridModel() const { return gridModel_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void fitPage();
+    void showCursorOnBar();
+    void moveToRecord(int recordRow);
+    int rowsInPage() const;
+
+    GridModel* gridModel_ = nullptr;
+    int settingBar_ = 0; // the bar is being set (calls nest): its moves are not the user's
+};
+
+} // namespace tv
