@@ -46,7 +46,7 @@ QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, cons
     // The program's own connections, opened after the others have closed; it changes the data set
     // too, and puts it back afterwards.
     if (measures(options, "save"))
-        rows << reportRow(label, SaveBench(dataDir, options).run());
+        rows << SaveBench(dataDir, options).run(label);
     if (measures(options, "memory"))
         rows << measureListMemory(label, emptyDataDir, dataDir);
     return rows;

@@ -3,8 +3,10 @@
 #include "app/udm.h"
 #include "bench/benchconnections.h"
 #include "bench/rawsqlite.h"
+#include "bench/report.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"
+#include "platform/gridmodel.h"
 #include "schema/tables.h"
 #include "tools/workstationsettings.h"
 #include "ui_ucheque.h"
@@ -20,7 +22,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace tv::bench {
 namespace {
 
 const char* const dateFormat = "dd/MM/yyyy";
+constexpr double kFrameMilliseconds = 16.0;
 
 // Delivers what the program has queued (layouts, repaints, deferred deletes), as its event loop
 // does between two of the user's actions.
@@ -134,13 +136,15 @@ private:
     QPointer<Tfrmcheque> form_;
 };
 
-// The rows of the list that the grid shows, counting a row cut by the bottom edge.
-int shownRows(const QTableView& grid) {
-    const int first = grid.rowAt(0);
-    int last = grid.rowAt(grid.viewport()->height() - 1);
-    if (last < 0)
-        last = grid.model()->rowCount() - 1;
-    return first < 0 ? 0 : last - first + 1;
+// The grid's re-read of the rows it shows: the text of every cell, asked of its model as its paint
+// asks it. Gives the characters read.
+qint64 readShownRows(const QTableView& grid) {
+    const QAbstractItemModel& model = *grid.model();
+    qint64 characters = 0;
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            characters += model.data(model.index(row, column)).toString().size();
+    return characters;
 }
 
 void fill(Ui::Tfrmcheque& ui, const SaveBench::NewCheque& c) {
@@ -301,21 +305,23 @@ SaveBench::NewCheque SaveBench::newCheque(int serial) {
     return c;
 }
 
-Comparison SaveBench::run() {
+QList<ReportRow> SaveBench::run(const QString& size) {
     RawConnection raw(BenchConnections::mainFile(dataDir_));
     const qint64 lastKeyBefore = raw.selectInt64("SELECT COALESCE(MAX(rid), 0) FROM cheque");
     const std::string counterBefore = raw.selectText("SELECT quote(movimento) FROM sistema");
     const qint64 counterValueBefore = raw.selectInt64("SELECT COALESCE(movimento, 0) FROM sistema");
     int oursSerial = 0, baselineSerial = 0;
-    std::optional<Comparison> result;
-    std::vector<double> oursSaves, oursPaints; // the two parts of each of ours, the first unrecorded
+    QList<ReportRow> rows;
+    // The parts of each of ours (the first run unrecorded), and ours with the grid's drawing.
+    std::vector<double> oursSaves, oursReads, oursPaints, oursPainted;
     try {
         Program program(dataDir_);
         copyConnectionSettings(dm->dbdados, raw);
         Table& cheques = *dm->tblcheque;
         QTableView& grid = program.grid();
+        const GridModel& gridModel = *qobject_cast<const GridModel*>(grid.model());
         const int listedBefore = cheques.recordCount();
-        const int pageRows = shownRows(grid);
+        const int pageRows = gridModel.rowCount(); // the rows that fit whole
         require(pageRows > 1, "the grid shows no rows");
         PaintWatcher paints(grid);
         BaselineStatements statements(raw);
@@ -329,13 +335,20 @@ Comparison SaveBench::run() {
             watch.start();
             program.form().btsalvaClick();
             const double saved = watch.stop();
-            // The grid paints the rows it shows, reading them through the table cursor.
-            grid.viewport()->repaint();
+            const qint64 characters = readShownRows(grid);
             const double ms = watch.stop();
+            // Then the grid draws them, untimed in the ratio: the baseline draws nothing.
+            grid.viewport()->repaint();
+            const double painted = watch.stop();
             oursSaves.push_back(saved);
-            oursPaints.push_back(ms - saved);
+            oursReads.push_back(ms - saved);
+            oursPaints.push_back(painted - ms);
+            oursPainted.push_back(painted);
             require(cheques.recordCount() == listedBefore + oursSerial, "the form did not save the cheque");
-            require(paints.count() > paintsBefore && paints.lastPaintShowed(cheques.recNo() - 1) &&
+            require(characters > 0 && gridModel.rowCount() == pageRows,
+                    "the grid did not read a page of rows");
+            require(paints.count() > paintsBefore &&
+                        paints.lastPaintShowed(gridModel.modelRow(cheques.recNo() - 1)) &&
                         cheques.field("documento").text() == c.documento,
                     "the grid did not paint the saved cheque");
             settle(); // the rest of what the save left for the event loop, such as the form's boxes
@@ -383,15 +396,31 @@ Comparison SaveBench::run() {
             return ms;
         };
 
-        result =
-            compare("save a new cheque in the cheque form and see it in the list (median of single saves)",
+        const Comparison seen =
+            compare("save a new cheque in the cheque form and see it in the list: the save, "
+                    "then the grid's re-read of the rows it shows (median of single saves)",
                     2.0, options_.saves, ours, baseline);
-        // Where our time goes: the form's save, and the grid's paint after it.
-        const auto medianText = [](const std::vector<double>& ms) {
-            return QString::number(median({ms.begin() + 1, ms.end()}), 'f', 2);
+        const auto recorded = [](const std::vector<double>& ms) {
+            return median({ms.begin() + 1, ms.end()});
         };
-        QTextStream(stderr) << "    ours: the save " << medianText(oursSaves) << " ms, the grid's paint of "
-                            << pageRows << " rows " << medianText(oursPaints) << " ms (medians)\n";
+        rows << reportRow(size, seen);
+        // The same saves with the grid's drawing of its rows: no counterpart in the baseline, so the
+        // target is a frame of the screen (60 per second), within which the user sees it.
+        const double painted = recorded(oursPainted);
+        rows << ReportRow{size,
+                          "the same, with the grid drawing the rows it shows (median of single saves)",
+                          formatMilliseconds(painted),
+                          formatMilliseconds(seen.baselineMedian()),
+                          QString::number(painted / seen.baselineMedian(), 'f', 2),
+                          "≤ 16 ms",
+                          painted <= kFrameMilliseconds};
+        // Where our time goes.
+        const auto text = [&](const std::vector<double>& ms) {
+            return QString::number(recorded(ms), 'f', 2);
+        };
+        QTextStream(stderr) << "    ours: the save " << text(oursSaves) << " ms, the re-read of " << pageRows
+                            << " rows " << text(oursReads) << " ms, their drawing " << text(oursPaints)
+                            << " ms (medians)\n";
     } catch (...) {
         removeSaved(raw, lastKeyBefore, counterBefore);
         throw;
@@ -403,7 +432,7 @@ Comparison SaveBench::run() {
         throw;
     }
     removeSaved(raw, lastKeyBefore, counterBefore);
-    return *result;
+    return rows;
 }
 
 } // namespace tv::bench
