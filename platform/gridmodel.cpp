@@ -16,6 +16,7 @@ GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
     connect(&table_, &Table::rowInserted, this, [this] { follow(true); });
     connect(&table_, &Table::rowRemoved, this, [this] { follow(true); });
     connect(&table_, &Table::rowUpdated, this, [this](int row) {
+        pageRead_ = false;
         const int shown = modelRow(row);
         if (shown >= 0)
             emit dataChanged(index(shown, 0), index(shown, columnCount() - 1));
@@ -62,6 +63,7 @@ int GridModel::windowTopFor(int records) const {
 void GridModel::reread() {
     const int records = table_.isOpen() ? table_.recordCount() : 0;
     moving_ = true;
+    pageRead_ = false;
     beginResetModel();
     top_ = windowTopFor(records);
     shown_ = pageRows_ > 0 ? std::min(pageRows_, records - top_) : records;
@@ -78,6 +80,7 @@ void GridModel::follow(bool rowsMoved) {
     const int rows = pageRows_ > 0 ? std::min(pageRows_, records - top) : records;
     const bool moved = top != top_;
     moving_ = true;
+    pageRead_ = false;
     if (rows > shown_) {
         beginInsertRows(QModelIndex(), shown_, rows - 1);
         top_ = top;
@@ -114,6 +117,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();
     try {
+        if (!pageRead_ && pageRows_ > 0) {
+            pageRead_ = true;
+            table_.readRows(top_, shown_);
+        }
         return table_.textAt(top_ + index.row(), fieldIndexes_[index.column()]);
     } catch (const DbError&) {
         return QVariant(); // a lost connection shows blank cells; the next command reports it

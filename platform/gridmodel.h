@@ -59,8 +59,9 @@ private:
     QList<Column> columns_;
     QList<int> fieldIndexes_;
     int pageRows_ = 0;
-    int top_ = 0;   // the table row shown first
-    int shown_ = 0; // the model's rows
+    int top_ = 0;                   // the table row shown first
+    int shown_ = 0;                 // the model's rows
+    mutable bool pageRead_ = false; // the window's rows were read in one go since it last moved
     bool moving_ = false;
 };
 

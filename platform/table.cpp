@@ -515,6 +515,18 @@ const Table::Row& Table::rowFor(qint64 key, int position) {
     return *cachedRow(key);
 }
 
+void Table::readRows(int first, int count) {
+    requireOpen();
+    const int from = std::max(0, first);
+    const int to = std::min(int(keys_.size()), first + count);
+    std::vector<qint64> wanted;
+    for (int i = from; i < to; ++i)
+        if (!cachedRow(keys_[size_t(i)]))
+            wanted.push_back(keys_[size_t(i)]);
+    if (!wanted.empty())
+        fetch(wanted);
+}
+
 QVariant Table::valueAt(int row, int fieldIndex) {
     requireOpen();
     if (row < 0 || row >= int(keys_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size()))

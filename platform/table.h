@@ -113,6 +113,9 @@ public:
 
     // Values of any row without moving the current record (for grids).
     QVariant valueAt(int row, int fieldIndex);
+    // Reads the rows at these positions that are not held yet, in one go: a grid about to show a
+    // page asks for exactly that page instead of the read-ahead of a walk.
+    void readRows(int first, int count);
     QString textAt(int row, int fieldIndex);
 
     // Used by Field.
