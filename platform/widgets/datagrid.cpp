@@ -44,7 +44,9 @@ void DataGrid::updateGeometries() {
 
 void DataGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, gridModel_ ? 0 : dy);
-    if (gridModel_ && dy != 0 && settingBar_ == 0)
+    // While the model moves its window Qt may move the view's cursor off the rows being removed and
+    // scroll to it: that is not the user's move either.
+    if (gridModel_ && dy != 0 && settingBar_ == 0 && !gridModel_->moving())
         moveToRecord(verticalScrollBar()->value());
 }
 

@@ -541,6 +541,8 @@ void TestDataGrid::resizingRefitsThePage_data() {
     QTest::newRow("shorter, the record on the last row") << QList<int>{10} << QList<int>{6} << 5;
     QTest::newRow("shorter, the record on the first row") << QList<int>{60, 51} << QList<int>{4} << 0;
     QTest::newRow("taller at the end of the list") << QList<int>{300} << QList<int>{15} << 14;
+    QTest::newRow("down to three rows and back") << QList<int>{150} << QList<int>{3, 10} << 2;
+    QTest::newRow("in steps") << QList<int>{200} << QList<int>{12, 3, 7, 20} << 2;
 }
 
 void TestDataGrid::resizingRefitsThePage() {
