@@ -112,12 +112,12 @@ void DataGrid::showCursorOnBar() {
 
 void DataGrid::moveToRecord(int recordRow) {
     Table& table = gridModel_->table();
-    if (!table.isOpen() || table.state() != Table::State::Browse || table.recordCount() == 0)
-        return;
-    try {
-        table.setRecNo(std::clamp(recordRow, 0, table.recordCount() - 1) + 1);
-    } catch (const DbError&) {
-        // A lost connection: the next command reports it.
+    if (table.isOpen() && table.state() == Table::State::Browse && table.recordCount() > 0) {
+        try {
+            table.setRecNo(std::clamp(recordRow, 0, table.recordCount() - 1) + 1);
+        } catch (const DbError&) {
+            // A lost connection: the next command reports it.
+        }
     }
     showCursorOnBar(); // a refused move puts the bar back on the cursor
 }

@@ -571,6 +571,10 @@ void TestDataGrid::recordBeingEditedStays_data() {
     QTest::newRow("PageUp") << Gesture([](GridWindow& w) { QTest::keyClick(w.grid, Qt::Key_PageUp); });
     QTest::newRow("Ctrl+Home") << Gesture(
         [](GridWindow& w) { QTest::keyClick(w.grid, Qt::Key_Home, Qt::ControlModifier); });
+    QTest::newRow("bar set") << Gesture([](GridWindow& w) { w.bar()->setValue(10); });
+    QTest::newRow("click on the bar's arrow")
+        << Gesture([](GridWindow& w) { clickBarPart(w, QStyle::SC_ScrollBarAddLine); });
+    QTest::newRow("wheel") << Gesture([](GridWindow& w) { turnWheel(w, -1); });
 }
 
 // While the current record is being edited the grid cannot leave it: the table and the grid's
