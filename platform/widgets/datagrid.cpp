@@ -86,6 +86,16 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return row < 0 ? QModelIndex() : gridModel_->index(row, std::max(0, currentIndex().column()));
 }
 
+// The current record is always the one selected: a click beside the rows or Ctrl+click on the
+// selected row selects nothing.
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (gridModel_ && (!index.isValid() || (command & QItemSelectionModel::Deselect)))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 // The page holds the rows that fit whole in the viewport.
 int DataGrid::rowsInPage() const {
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));

@@ -393,6 +393,9 @@ void TestDataGrid::clickMakesTheRowCurrent_data() {
     QTest::newRow("the current row") << 150 << 9 * kRowHeight + 10 << none << 150;
     QTest::newRow("Ctrl on another row")
         << 150 << 4 * kRowHeight + 10 << Qt::KeyboardModifiers(Qt::ControlModifier) << 145;
+    QTest::newRow("Ctrl on the current row")
+        << 150 << 9 * kRowHeight + 10 << Qt::KeyboardModifiers(Qt::ControlModifier) << 150;
+    QTest::newRow("the strip below the last row") << 145 << 10 * kRowHeight + 2 << none << 145;
 }
 
 void TestDataGrid::clickMakesTheRowCurrent() {
