@@ -86,12 +86,17 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return row < 0 ? QModelIndex() : gridModel_->index(row, std::max(0, currentIndex().column()));
 }
 
-// The current record is always the one selected: a click beside the rows or Ctrl+click on the
-// selected row selects nothing.
+// The current record is always the one selected: a click beside the rows, Ctrl+click on the selected
+// row, or a click on another row while the record cannot be left (it is being edited) selects nothing.
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
     const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
-    if (gridModel_ && (!index.isValid() || (command & QItemSelectionModel::Deselect)))
+    if (!gridModel_)
+        return command;
+    const Table& table = gridModel_->table();
+    const bool held = table.isOpen() && table.state() != Table::State::Browse &&
+                      gridModel_->recordRow(index.row()) != table.recNo() - 1;
+    if (!index.isValid() || held || (command & QItemSelectionModel::Deselect))
         return QItemSelectionModel::NoUpdate;
     return command;
 }

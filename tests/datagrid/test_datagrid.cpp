@@ -578,6 +578,10 @@ void TestDataGrid::recordBeingEditedStays_data() {
     QTest::newRow("click on the bar's arrow")
         << Gesture([](GridWindow& w) { clickBarPart(w, QStyle::SC_ScrollBarAddLine); });
     QTest::newRow("wheel") << Gesture([](GridWindow& w) { turnWheel(w, -1); });
+    QTest::newRow("click on another row") << Gesture([](GridWindow& w) {
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(30, 2 * kRowHeight + 10));
+    });
 }
 
 // While the current record is being edited the grid cannot leave it: the table and the grid's
