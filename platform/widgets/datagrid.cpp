@@ -44,7 +44,9 @@ void DataGrid::updateGeometries() {
 
 void DataGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, gridModel_ ? 0 : dy);
-    if (gridModel_ && dy != 0 && settingBar_ == 0)
+    // While the model moves its window Qt may move the view's cursor off the rows being removed and
+    // scroll to it: that is not the user's move either.
+    if (gridModel_ && dy != 0 && settingBar_ == 0 && !gridModel_->moving())
         moveToRecord(verticalScrollBar()->value());
 }
 
@@ -84,6 +86,21 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return row < 0 ? QModelIndex() : gridModel_->index(row, std::max(0, currentIndex().column()));
 }
 
+// The current record is always the one selected: a click beside the rows, Ctrl+click on the selected
+// row, or a click on another row while the record cannot be left (it is being edited) selects nothing.
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (!gridModel_)
+        return command;
+    const Table& table = gridModel_->table();
+    const bool held = table.isOpen() && table.state() != Table::State::Browse &&
+                      gridModel_->recordRow(index.row()) != table.recNo() - 1;
+    if (!index.isValid() || held || (command & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 // The page holds the rows that fit whole in the viewport.
 int DataGrid::rowsInPage() const {
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
@@ -110,12 +127,12 @@ void DataGrid::showCursorOnBar() {
 
 void DataGrid::moveToRecord(int recordRow) {
     Table& table = gridModel_->table();
-    if (!table.isOpen() || table.state() != Table::State::Browse || table.recordCount() == 0)
-        return;
-    try {
-        table.setRecNo(std::clamp(recordRow, 0, table.recordCount() - 1) + 1);
-    } catch (const DbError&) {
-        // A lost connection: the next command reports it.
+    if (table.isOpen() && table.state() == Table::State::Browse && table.recordCount() > 0) {
+        try {
+            table.setRecNo(std::clamp(recordRow, 0, table.recordCount() - 1) + 1);
+        } catch (const DbError&) {
+            // A lost connection: the next command reports it.
+        }
     }
     showCursorOnBar(); // a refused move puts the bar back on the cursor
 }

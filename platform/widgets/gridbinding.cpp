@@ -85,17 +85,22 @@ void bindGrid(DataGrid* view, GridModel* model) {
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [model](const QModelIndex& current) {
+                     [view, model](const QModelIndex& current) {
                          Table& t = model->table();
-                         if (current.isValid() && !model->moving() && t.isOpen() &&
-                             t.state() == Table::State::Browse &&
-                             model->recordRow(current.row()) != t.recNo() - 1) {
+                         if (!current.isValid() || model->moving() || !t.isOpen() ||
+                             model->recordRow(current.row()) == t.recNo() - 1)
+                             return;
+                         if (t.state() == Table::State::Browse) {
                              try {
                                  t.setRecNo(model->recordRow(current.row()) + 1);
                              } catch (const DbError&) {
                                  // A lost connection: the next command reports it.
                              }
                          }
+                         // A record that cannot be left (it is being edited) keeps the cursor.
+                         const int row = model->modelRow(t.recNo() - 1);
+                         if (row >= 0 && view->currentIndex().row() != row)
+                             view->setCurrentIndex(model->index(row, current.column()));
                      });
     QObject::connect(model, &GridModel::currentRowChanged, view, [view, model](int row) {
         if (row >= 0 && view->currentIndex().row() != row)
