@@ -4,9 +4,8 @@
 #include "bench/measurement.h"
 #include "bench/report.h"
 
-#include <QList>
-
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace tv::bench {
@@ -14,8 +13,9 @@ namespace tv::bench {
 // Saving a new cheque in the program's own cheque form until the main window's list shows it: a
 // working directory whose settings name the data set, the data module on it, the main window with
 // its list of every cheque, and the form over it. The save draws the movement number, appends and
-// commits the cheque; the list's grid then reads the rows it shows, and draws them. Removes the saved cheques
-// and puts the movement counter back afterwards, so the cached data set stays as it was generated.
+// commits the cheque; the list's grid then reads the rows it shows, and draws them. Removes the
+// saved cheques and puts the movement counter back afterwards, so the cached data set stays as it
+// was generated.
 class SaveBench {
 public:
     SaveBench(const QString& dataDir, const BenchOptions& options);

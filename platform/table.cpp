@@ -494,22 +494,17 @@ const Table::Row& Table::rowFor(qint64 key, int position) {
     if (const Row* row = cachedRow(key))
         return *row;
     lastRead_ = previous;
-    std::vector<qint64> wanted;
     const int n = int(keys_.size());
     // Read ahead only while walking: a jump reads just the row it lands on.
     const bool forward = position > 0 && lastRead_ == position - 1;
     const bool backward = !forward && position + 1 < n && lastRead_ == position + 1;
-    if (forward || backward) { // walking: read ahead in the direction of travel
-        const int from = forward ? position : std::max(0, position - kReadAhead + 1);
-        const int to = forward ? std::min(n, position + kReadAhead) : position + 1;
-        for (int i = from; i < to; ++i)
-            if (!cachedRow(keys_[size_t(i)]))
-                wanted.push_back(keys_[size_t(i)]);
-    } else {
-        wanted.push_back(key);
-    }
     lastRead_ = position;
-    fetch(wanted);
+    if (forward) // walking: read ahead in the direction of travel
+        readRows(position, kReadAhead);
+    else if (backward)
+        readRows(position - kReadAhead + 1, kReadAhead);
+    else
+        fetch({key});
     if (!cachedRow(key)) // the cache started again in the middle of a read
         fetch({key});
     return *cachedRow(key);

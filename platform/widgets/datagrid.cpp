@@ -28,11 +28,7 @@ void DataGrid::setModel(QAbstractItemModel* model) {
     }
 }
 
-void DataGrid::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    fitPage();
-}
-
+// Runs on every resize of the grid or of its viewport, which is when the page may change size.
 void DataGrid::updateGeometries() {
     // Qt sets the bar to the model's rows, which are only the page: the bar is set again below.
     ++settingBar_;

@@ -20,7 +20,6 @@ public:
     GridModel* gridModel() const { return gridModel_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

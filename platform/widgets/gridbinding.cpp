@@ -84,8 +84,14 @@ void bindGrid(DataGrid* view, GridModel* model) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
+    // Puts the view's cursor on the row of the table's current record, when the page holds it.
+    const auto showCurrentRecord = [view, model](int column) {
+        const int row = model->table().isOpen() ? model->modelRow(model->table().recNo() - 1) : -1;
+        if (row >= 0 && view->currentIndex().row() != row)
+            view->setCurrentIndex(model->index(row, std::max(0, column)));
+    };
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [view, model](const QModelIndex& current) {
+                     [model, showCurrentRecord](const QModelIndex& current) {
                          Table& t = model->table();
                          if (!current.isValid() || model->moving() || !t.isOpen() ||
                              model->recordRow(current.row()) == t.recNo() - 1)
@@ -98,19 +104,12 @@ void bindGrid(DataGrid* view, GridModel* model) {
                              }
                          }
                          // A record that cannot be left (it is being edited) keeps the cursor.
-                         const int row = model->modelRow(t.recNo() - 1);
-                         if (row >= 0 && view->currentIndex().row() != row)
-                             view->setCurrentIndex(model->index(row, current.column()));
+                         showCurrentRecord(current.column());
                      });
-    QObject::connect(model, &GridModel::currentRowChanged, view, [view, model](int row) {
-        if (row >= 0 && view->currentIndex().row() != row)
-            view->setCurrentIndex(model->index(row, std::max(0, view->currentIndex().column())));
-    });
-    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
-        const int row = model->table().isOpen() ? model->modelRow(model->table().recNo() - 1) : -1;
-        if (row >= 0)
-            view->setCurrentIndex(model->index(row, 0));
-    });
+    QObject::connect(model, &GridModel::currentRowChanged, view,
+                     [view, showCurrentRecord] { showCurrentRecord(view->currentIndex().column()); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view,
+                     [showCurrentRecord] { showCurrentRecord(0); });
 }
 
 } // namespace tv
