@@ -12,8 +12,7 @@ cmake --build build -j"$(nproc)"
 
 demo=$root/demo
 if [ ! -f "$demo/dblocal.db" ]; then
-  data=${TARVOLIN_DATA_DIR:-$root/../shared/data}
-  ./build/tools/tarvolin-admin demo "$demo" --data-dir "$data" "$@"
+  ./build/tools/tarvolin-admin demo "$demo" "$@"
 fi
 
 cd "$demo"

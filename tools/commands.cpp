@@ -22,6 +22,9 @@ namespace tv::admin {
 
 namespace {
 
+// The bank and city lists of the project's data/ folder, built into the program.
+const QString shippedListsDir = QStringLiteral(":/listas");
+
 QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
@@ -205,8 +208,7 @@ int demoCommand(const QStringList& args) {
     QString dataDir = a.has("data-dir") ? a.required("data-dir")
                                         : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
     if (dataDir.isEmpty())
-        throw UsageError(
-            "give --data-dir PATH (or set TARVOLIN_DATA_DIR): the folder of bancos.csv and cidades.csv");
+        dataDir = shippedListsDir; // the lists built into this program
     // Everything is read and checked before anything is written.
     const CsvTable banks = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("bancos.csv")));
     const CsvTable cities = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("cidades.csv")));
@@ -292,8 +294,8 @@ Commands:
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
            [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]
       Makes DIR a ready working directory with demo data, in local mode or, with --server, on a
-      PostgreSQL server (password as for settings). The banks and cities come from
-      PATH/bancos.csv and PATH/cidades.csv (or from TARVOLIN_DATA_DIR).
+      PostgreSQL server (password as for settings). The banks and cities are the lists built
+      into this program, or PATH/bancos.csv and PATH/cidades.csv (or TARVOLIN_DATA_DIR's).
   help
       Shows this text.
 

@@ -252,7 +252,7 @@ private slots:
         QVERIFY(templates_.isValid());
         sqliteTemplate_ = templates_.path() + "/sqlite";
         QCOMPARE(tv::test::runAdminTool(
-                     {"demo", sqliteTemplate_, "--data-dir", tv::test::sharedDataDir(), "--no-passwords"}),
+                     {"demo", sqliteTemplate_, "--data-dir", tv::test::listsDir(), "--no-passwords"}),
                  0);
         QVERIFY(!QFileInfo::exists(sqliteTemplate_ + "/temp"));
         {

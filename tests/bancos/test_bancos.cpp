@@ -57,7 +57,7 @@ QString nomeNaGrade(const QTableView* grid) {
 
 // The bank names of the file the admin tool imported.
 QStringList nomesDoArquivo() {
-    QFile file(QDir(tv::test::sharedDataDir()).filePath("bancos.csv"));
+    QFile file(QDir(tv::test::listsDir()).filePath("bancos.csv"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList nomes;

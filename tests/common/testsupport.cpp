@@ -80,23 +80,21 @@ int runAdminTool(const QStringList& args, const QString& dbPassword) {
 }
 
 void makeDemo(const QString& dir, bool passwords) {
-    if (runAdminTool(
-            {"demo", dir, "--data-dir", sharedDataDir(), passwords ? "--passwords" : "--no-passwords"}) != 0)
+    if (runAdminTool({"demo", dir, passwords ? "--passwords" : "--no-passwords"}) != 0)
         throw std::runtime_error("tarvolin-admin demo failed for " + dir.toStdString());
 }
 
 void makeServerDemo(const QString& dir, const QString& database, bool passwords) {
     const PgServer pg = pgServer();
-    if (runAdminTool({"demo", dir, "--data-dir", sharedDataDir(),
-                      passwords ? "--passwords" : "--no-passwords", "--server", pg.host, "--port",
+    if (runAdminTool({"demo", dir, passwords ? "--passwords" : "--no-passwords", "--server", pg.host, "--port",
                       QString::number(pg.port), "--user", pg.user, "--database", database},
                      pg.password) != 0)
         throw std::runtime_error("tarvolin-admin demo --server failed for " + database.toStdString());
 }
 
-QString sharedDataDir() {
+QString listsDir() {
     const QString src = QProcessEnvironment::systemEnvironment().value("TARVOLIN_SOURCE_DIR");
-    return QDir(src).absoluteFilePath("../shared/data");
+    return QDir(src).absoluteFilePath("data");
 }
 
 QString builtProgram(const QString& name) {

@@ -41,8 +41,8 @@ void makeDemo(const QString& dir, bool passwords);
 // name (the caller drops it).
 void makeServerDemo(const QString& dir, const QString& database, bool passwords);
 
-// ../shared/data beside the source tree (banks and cities).
-QString sharedDataDir();
+// The lists the project ships (banks and cities): data/ of the source tree.
+QString listsDir();
 // A built program of this tree (tarvolin-admin and friends).
 QString builtProgram(const QString& name);
 

@@ -114,7 +114,6 @@ void TestAdminCommands::refusesBadArguments_data() {
     QTest::newRow("user with bad access")
         << QStringList{"user", "DIR", "--code", "5", "--name", "N", "--login", "L", "--access", "180,x"} << 2
         << "--access takes access codes";
-    QTest::newRow("demo without data folder") << QStringList{"demo", "DIR"} << 2 << "--data-dir";
     QTest::newRow("demo with both password switches")
         << QStringList{"demo", "DIR", "--passwords", "--no-passwords", "--data-dir", "x"} << 2 << "not both";
     QTest::newRow("demo with a folder without the files")

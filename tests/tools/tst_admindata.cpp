@@ -20,7 +20,7 @@ QString describe(const AdminRun& run) {
 }
 
 QString dataFile(const QString& name) {
-    return QDir(tv::test::sharedDataDir()).absoluteFilePath(name);
+    return QDir(tv::test::listsDir()).absoluteFilePath(name);
 }
 
 QSet<QString> names(SqliteFile& db, const QString& type) {
@@ -81,7 +81,8 @@ private:
 };
 
 void TestAdminData::initTestCase() {
-    const AdminRun run = runAdmin({"demo", demo_.path(), "--data-dir", tv::test::sharedDataDir()});
+    // No list folder given: the demo imports the lists built into the tool.
+    const AdminRun run = runAdmin({"demo", demo_.path()});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QVERIFY2(run.out.contains("SUPERVISOR") && run.out.contains("dblocal.db"), qPrintable(run.out));
 }
@@ -198,7 +199,7 @@ void TestAdminData::demoPasswordSwitch() {
     QFETCH(int, senha);
     QTemporaryDir dir;
     const AdminRun run =
-        runAdmin(QStringList{"demo", dir.path(), "--data-dir", tv::test::sharedDataDir()} + options);
+        runAdmin(QStringList{"demo", dir.path(), "--data-dir", tv::test::listsDir()} + options);
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     SqliteFile settings(dir.filePath("dblocal.db"));
     QCOMPARE(settings.value("SELECT senha FROM configs WHERE programa = 'CHEQUES'").toInt(), senha);
@@ -206,14 +207,14 @@ void TestAdminData::demoPasswordSwitch() {
 
 void TestAdminData::demoTakesTheDataFolderFromTheEnvironment() {
     QTemporaryDir dir;
-    const AdminRun run = runAdmin({"demo", dir.path()}, {{"TARVOLIN_DATA_DIR", tv::test::sharedDataDir()}});
+    const AdminRun run = runAdmin({"demo", dir.path()}, {{"TARVOLIN_DATA_DIR", tv::test::listsDir()}});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     QVERIFY(QFile::exists(dir.filePath("dados/banco.db")));
 }
 
 void TestAdminData::demoRefusesAnExistingDirectoryUnlessForced() {
     QTemporaryDir dir;
-    const QStringList demo{"demo", dir.path(), "--data-dir", tv::test::sharedDataDir()};
+    const QStringList demo{"demo", dir.path(), "--data-dir", tv::test::listsDir()};
     QVERIFY(runAdmin(demo).exitCode == 0);
     QVERIFY(tv::test::execOnFile(dir.filePath("dados/banco.db"), "DELETE FROM cheque"));
 
@@ -236,7 +237,7 @@ void TestAdminData::demoRefusesAnExistingDirectoryUnlessForced() {
 
 void TestAdminData::importReplacesRowsAndReadsQuotedFields() {
     QTemporaryDir dir;
-    QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::sharedDataDir()}).exitCode == 0);
+    QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::listsDir()}).exitCode == 0);
     const QString csv = dir.filePath("bancos.csv");
     QFile f(csv);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -374,7 +375,7 @@ void TestAdminData::generatesTheSameDataForTheSameSeed() {
 
 void TestAdminData::generatesAfterExistingData() {
     QTemporaryDir dir;
-    QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::sharedDataDir()}).exitCode == 0);
+    QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::listsDir()}).exitCode == 0);
     SqliteFile before(dir.filePath("dados/banco.db"));
     const int clients = before.value("SELECT MAX(codigo) FROM cliente").toInt();
     const int cheques = before.value("SELECT COUNT(*) FROM cheque").toInt();

@@ -19,7 +19,7 @@ QString describe(const AdminRun& run) {
 }
 
 QString dataFile(const QString& name) {
-    return QDir(tv::test::sharedDataDir()).absoluteFilePath(name);
+    return QDir(tv::test::listsDir()).absoluteFilePath(name);
 }
 
 // The tool creates the database; the test drops it whatever happens.

@@ -121,7 +121,7 @@ void TestCsvTable::readsTheSharedReferenceFiles_data() {
 void TestCsvTable::readsTheSharedReferenceFiles() {
     QFETCH(QString, file);
     QFETCH(QStringList, header);
-    const QString path = QDir(tv::test::sharedDataDir()).absoluteFilePath(file);
+    const QString path = QDir(tv::test::listsDir()).absoluteFilePath(file);
     const CsvTable table = CsvTable::readFile(path);
     QCOMPARE(table.header(), header);
     QCOMPARE(table.rows().size(), tv::test::csvDataLines(path));
