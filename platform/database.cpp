@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <atomic>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace tv {
@@ -18,11 +20,54 @@ namespace tv {
 namespace {
 std::atomic<int> connectionCounter{0};
 
+// A lost server is tried again this many times, with a short wait between, before a command
+// gives up; each try waits at most kReconnectTimeout seconds for the server.
+constexpr int kReconnectTries = 3;
+constexpr int kReconnectWaitMs = 300;
+constexpr int kConnectTimeout = 10;
+constexpr int kReconnectTimeout = 3;
+
 QString engineText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();
     return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+DbFault sqliteFault(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        return DbFault::DiskFull;
+    case SQLITE_READONLY:
+        return DbFault::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbFault::Busy;
+    default:
+        return DbFault::Other;
+    }
+}
+
+// PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
+// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
+DbFault postgresFault(const QString& sqlState) {
+    if (sqlState == "53100")
+        return DbFault::DiskFull;
+    if (sqlState == "25006")
+        return DbFault::ReadOnly;
+    if (sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
+        return DbFault::ConnectionLost;
+    if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
+        return DbFault::Busy;
+    return DbFault::Other;
+}
+
+PGconn* postgresHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type after the struct behind libpq's typedef.
+    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
 }
 } // namespace
 
@@ -47,10 +92,37 @@ bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
 }
 
-QSqlDatabase Database::connection() const {
+QSqlDatabase Database::connection() {
+    if (lost_)
+        reconnect();
     if (!isOpen())
         throw DbError(QString("O banco de dados \"%1\" não está aberto").arg(name_));
     return QSqlDatabase::database(connectionName_, false);
+}
+
+// Opens the connection again after the server went away. The transaction it had is gone with it
+// (the server rolled it back).
+void Database::reconnect() {
+    QString why;
+    for (int attempt = 1; attempt <= kReconnectTries; ++attempt) {
+        if (attempt > 1)
+            QThread::msleep(kReconnectWaitMs);
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+        db.setConnectOptions(QString("connect_timeout=%1").arg(kReconnectTimeout));
+        if (db.open()) {
+            db.setConnectOptions(QString("connect_timeout=%1").arg(kConnectTimeout));
+            lost_ = false;
+            return;
+        }
+        why = engineText(db.lastError());
+    }
+    throw DbError(QString("O servidor %1:%2 não responde (%3 tentativas de conexão ao banco \"%4\"): %5")
+                      .arg(session_.serverHost())
+                      .arg(session_.remotePort)
+                      .arg(kReconnectTries)
+                      .arg(remoteDatabase, why),
+                  DbFault::ConnectionLost);
 }
 
 void Database::open() {
@@ -66,6 +138,7 @@ void Database::openWith(bool createFile) {
     if (!session_.isOpen())
         throw DbError(QString("A sessão \"%1\" não está aberta").arg(session_.name()));
     inTransaction_ = false;
+    lost_ = false;
     if (dialect() == Dialect::Sqlite) {
         if (directory.isEmpty() || !QFileInfo(directory).isDir())
             throw DbError(QString("O diretório do banco de dados não existe: %1").arg(directory));
@@ -75,12 +148,13 @@ void Database::openWith(bool createFile) {
         db.setDatabaseName(filePath());
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
         if (!db.open())
-            fail(QString("Não foi possível abrir o banco de dados %1").arg(filePath()), db.lastError());
+            raise(QString("Não foi possível abrir o banco de dados %1").arg(filePath()), db.lastError());
         // WAL with a full sync on every commit: a committed change survives a power cut.
         for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
             QSqlQuery q(db);
             if (!q.exec(pragma))
-                fail(QString("Não foi possível preparar o banco de dados %1").arg(filePath()), q.lastError());
+                raise(QString("Não foi possível preparar o banco de dados %1").arg(filePath()),
+                      q.lastError());
         }
         registerSqliteFunctions(sqliteHandle());
     } else {
@@ -90,15 +164,16 @@ void Database::openWith(bool createFile) {
         db.setUserName(session_.remoteUser);
         db.setPassword(session_.remotePassword);
         db.setDatabaseName(remoteDatabase);
-        db.setConnectOptions("connect_timeout=10");
+        db.setConnectOptions(QString("connect_timeout=%1").arg(kConnectTimeout));
         if (!db.open()) {
             const QSqlError err = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName_);
-            fail(QString("Não foi possível conectar ao banco \"%1\" no servidor %2:%3")
-                     .arg(remoteDatabase, session_.serverHost())
-                     .arg(session_.remotePort),
-                 err);
+            throw DbError(QString("Não foi possível conectar ao banco \"%1\" no servidor %2:%3: %4")
+                              .arg(remoteDatabase, session_.serverHost())
+                              .arg(session_.remotePort)
+                              .arg(engineText(err)),
+                          DbFault::ConnectionLost);
         }
     }
 }
@@ -113,15 +188,41 @@ void Database::close() {
             // Closing anyway: the server rolls back what the connection leaves open.
         }
     }
+    lost_ = false;
     QSqlDatabase::database(connectionName_, false).close();
 }
 
-void Database::fail(const QString& what, const QSqlError& error) const {
+void Database::raise(const QString& what, const QSqlError& error) {
     const QString engine = engineText(error);
-    throw DbError(engine.isEmpty() ? what : what + ": " + engine);
+    const QString text = engine.isEmpty() ? what : what + ": " + engine;
+    if (dialect() == Dialect::Sqlite)
+        throw DbError(text, sqliteFault(error.nativeErrorCode().toInt()));
+    DbFault fault = postgresFault(error.nativeErrorCode());
+    if (QSqlDatabase::contains(connectionName_)) {
+        PGconn* pg = postgresHandle(QSqlDatabase::database(connectionName_, false));
+        if (!pg || PQstatus(pg) != CONNECTION_OK)
+            fault = DbFault::ConnectionLost;
+    }
+    if (fault == DbFault::ConnectionLost)
+        markLost();
+    throw DbError(text, fault);
 }
 
-sqlite3* Database::sqliteHandle() const {
+void Database::raiseSqlite(const QString& what, sqlite3* handle, int resultCode) {
+    throw DbError(QString("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(handle))),
+                  sqliteFault(resultCode));
+}
+
+// The server is gone, and with it the transaction: the next command connects again.
+void Database::markLost() {
+    lost_ = true;
+    if (inTransaction_) {
+        inTransaction_ = false;
+        endTransaction(false);
+    }
+}
+
+sqlite3* Database::sqliteHandle() {
     const QVariant v = connection().driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3* const*>(v.constData());
@@ -142,19 +243,68 @@ void Database::commit() {
     try {
         exec("COMMIT");
     } catch (const DbError&) {
-        rollback();
+        // The commit's own error is the one that says why; whatever the rollback meets is not.
+        try {
+            rollback();
+        } catch (const DbError&) {
+        }
+        if (inTransaction_) {
+            inTransaction_ = false;
+            endTransaction(false);
+        }
         throw;
     }
     inTransaction_ = false;
+    endTransaction(true);
 }
 
 void Database::rollback() {
     if (!inTransaction_)
         return;
     inTransaction_ = false;
-    QSqlQuery q(connection());
-    if (!q.exec("ROLLBACK"))
-        fail("Não foi possível desfazer a transação", q.lastError());
+    // The engine may have ended the transaction itself (SQLite after a full disk, the server after
+    // an error or a lost connection): then there is nothing to undo there.
+    bool ok = true;
+    QSqlError error;
+    if (!lost_ && engineInTransaction()) {
+        QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+        ok = q.exec("ROLLBACK");
+        error = q.lastError();
+    }
+    endTransaction(false);
+    if (!ok)
+        raise("Não foi possível desfazer a transação", error);
+}
+
+bool Database::engineInTransaction() {
+    if (!isOpen())
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (dialect() == Dialect::Sqlite) {
+        const QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            return sqlite3_get_autocommit(*static_cast<sqlite3* const*>(v.constData())) == 0;
+        return true;
+    }
+    PGconn* pg = postgresHandle(db);
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        return false;
+    return PQtransactionStatus(pg) != PQTRANS_IDLE;
+}
+
+void Database::enlist(TransactionParticipant* participant) {
+    if (inTransaction_ && !participants_.contains(participant))
+        participants_.append(participant);
+}
+
+void Database::withdraw(TransactionParticipant* participant) {
+    participants_.removeAll(participant);
+}
+
+void Database::endTransaction(bool committed) {
+    const QList<TransactionParticipant*> told = std::exchange(participants_, {});
+    for (auto it = told.rbegin(); it != told.rend(); ++it)
+        (*it)->transactionEnded(committed);
 }
 
 namespace {
@@ -175,7 +325,7 @@ int Database::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery q = prepared(connection(), sql, params);
     const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
     if (!ok)
-        fail("Erro no comando ao banco de dados", q.lastError());
+        raise("Erro no comando ao banco de dados", q.lastError());
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -185,7 +335,7 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& par
     QSqlQuery q = prepared(connection(), sql, params);
     const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
     if (!ok)
-        fail("Erro na consulta ao banco de dados", q.lastError());
+        raise("Erro na consulta ao banco de dados", q.lastError());
     QList<QVariantList> rows;
     const int columns = q.record().count();
     while (q.next()) {
@@ -195,6 +345,10 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& par
             row.append(q.value(i));
         rows.append(std::move(row));
     }
+    // A statement can fail after its last row, when it ends: an UPDATE ... RETURNING in autocommit
+    // commits there, and a full disk shows only then.
+    if (q.lastError().isValid())
+        raise("Erro na consulta ao banco de dados", q.lastError());
     q.finish();
     return rows;
 }

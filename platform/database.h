@@ -5,12 +5,21 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariantList>
 
 struct sqlite3;
 
 namespace tv {
+
+// Told when the transaction it took part in ends: a cursor that placed rows inside a rolled-back
+// transaction takes them back, so that nothing shows what the database no longer holds.
+class TransactionParticipant {
+public:
+    virtual ~TransactionParticipant() = default;
+    virtual void transactionEnded(bool committed) = 0;
+};
 
 // One database of a session: in local mode the SQLite file "<directory>/<name>.db", in remote
 // mode the database `remoteDatabase` on the session's PostgreSQL server.
@@ -43,11 +52,17 @@ public:
     Dialect dialect() const;
     QString filePath() const; // local mode: the SQLite file
 
-    // Transactions over the whole database. A commit is durable when it returns.
+    // Transactions over the whole database. A commit is durable when it returns; a commit that
+    // fails rolls back and raises the commit's own error. A rollback never fails for a
+    // transaction the engine has already ended (a full disk, a lost connection).
     void startTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // A participant hears once how the open transaction ended; outside a transaction nothing
+    // happens. withdraw() before a participant goes away.
+    void enlist(TransactionParticipant* participant);
+    void withdraw(TransactionParticipant* participant);
 
     // Executes one statement; returns the number of rows it changed. Throws DbError.
     int exec(const QString& sql, const QVariantList& params = {});
@@ -61,10 +76,18 @@ public:
     QVariant toStorage(const QVariant& value, FieldType type) const;
     QVariant fromStorage(const QVariant& value, FieldType type) const;
 
-    // The Qt connection, for the platform's own classes.
-    QSqlDatabase connection() const;
+    // The Qt connection, for the platform's own classes. After a lost connection it is opened again
+    // first (a few tries with a short wait); a server still away raises DbError (ConnectionLost).
+    QSqlDatabase connection();
+    // Raises the error of a failed statement, with what failed and the engine's text, classified
+    // (full disk, read-only, lost connection...). A lost connection also ends the transaction.
+    [[noreturn]] void raise(const QString& what, const QSqlError& error);
+    // The same for a statement run on the SQLite handle itself.
+    [[noreturn]] void raiseSqlite(const QString& what, sqlite3* handle, int resultCode);
+    // Whether the connection to the server is known to be lost (it is tried again on next use).
+    bool connectionLost() const { return lost_; }
     // The SQLite handle behind the Qt connection (local mode only), for bulk reads.
-    sqlite3* sqliteHandle() const;
+    sqlite3* sqliteHandle();
 
     // Catalog: the columns of a table, in order, lower-cased; empty when the table is missing.
     QStringList tableColumns(const QString& table);
@@ -74,12 +97,17 @@ public:
 
 private:
     void openWith(bool createFile);
-    [[noreturn]] void fail(const QString& what, const class QSqlError& error) const;
+    void reconnect();
+    bool engineInTransaction();
+    void endTransaction(bool committed);
+    void markLost();
 
     Session& session_;
     QString name_;
     QString connectionName_;
     bool inTransaction_ = false;
+    bool lost_ = false;
+    QList<TransactionParticipant*> participants_;
 };
 
 } // namespace tv

@@ -29,10 +29,11 @@ QString keyListSql(const QString& table, const QString& keyColumn, const QString
 
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
+    SqliteStatement(Database& owner, sqlite3* db, const QString& sql) : owner_(owner), db_(db) {
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
-            throw DbError(QString("Erro na consulta ao banco de dados: %1").arg(sqlite3_errmsg(db)));
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            owner_.raiseSqlite("Erro na consulta ao banco de dados", db, rc);
     }
     ~SqliteStatement() { sqlite3_finalize(stmt_); }
     SqliteStatement(const SqliteStatement&) = delete;
@@ -73,7 +74,7 @@ public:
             }
         }
         if (rc != SQLITE_OK)
-            throw DbError(QString("Erro ao passar valor à consulta: %1").arg(sqlite3_errmsg(db_)));
+            owner_.raiseSqlite("Erro ao passar valor à consulta", db_, rc);
     }
 
     void bindAll(const QVariantList& params) {
@@ -89,9 +90,15 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        const QString msg = sqlite3_errmsg(db_);
+        const DbError error = [&] {
+            try {
+                owner_.raiseSqlite("Erro na consulta ao banco de dados", db_, rc);
+            } catch (const DbError& e) {
+                return e;
+            }
+        }();
         sqlite3_reset(stmt_);
-        throw DbError(QString("Erro na consulta ao banco de dados: %1").arg(msg));
+        throw error;
     }
 
     void reset() { sqlite3_reset(stmt_); }
@@ -120,6 +127,7 @@ private:
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }
 
+    Database& owner_;
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
@@ -131,7 +139,7 @@ public:
 
     std::vector<qint64> keys(const QString& sql, const QVariantList& params,
                              const std::function<void(double, bool)>& onValue) override {
-        SqliteStatement st(handle(), sql);
+        SqliteStatement st(db_, handle(), sql);
         st.bindAll(params);
         std::vector<qint64> result;
         const bool withValue = bool(onValue);
@@ -205,7 +213,7 @@ private:
         if (it == statements_.end()) {
             if (statements_.size() >= kStatementCacheSize)
                 statements_.clear();
-            it = statements_.emplace(sql, std::make_unique<SqliteStatement>(h, sql)).first;
+            it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, h, sql)).first;
         }
         return *it->second;
     }
@@ -214,7 +222,7 @@ private:
         sqlite3* h = handle();
         auto& slot = count == 1 ? single_ : block_;
         if (!slot)
-            slot = std::make_unique<SqliteStatement>(h, keyListSql(table_, keyColumn_, columns_, count));
+            slot = std::make_unique<SqliteStatement>(db_, h, keyListSql(table_, keyColumn_, columns_, count));
         return *slot;
     }
 
@@ -242,6 +250,7 @@ public:
                 onValue(v.toDouble(), v.isNull());
             }
         }
+        finish(q);
         return result;
     }
 
@@ -261,6 +270,7 @@ public:
                     values.append(q.value(c + 1));
                 onRow(q.value(0).toLongLong(), std::move(values));
             }
+            finish(q);
         }
     }
 
@@ -274,6 +284,7 @@ public:
                 row.append(q.value(c));
             result.append(std::move(row));
         }
+        finish(q);
         return result;
     }
 
@@ -290,12 +301,15 @@ private:
                 q.addBindValue(p);
             ok = ok && q.exec();
         }
-        if (!ok) {
-            const QSqlError e = q.lastError();
-            const QString engine = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-            throw DbError(QString("Erro na consulta ao banco de dados: %1").arg(engine.trimmed()));
-        }
+        if (!ok)
+            db_.raise("Erro na consulta ao banco de dados", q.lastError());
         return q;
+    }
+
+    // A statement may fail after its last row (a write that ends there).
+    void finish(QSqlQuery& q) {
+        if (q.lastError().isValid())
+            db_.raise("Erro na consulta ao banco de dados", q.lastError());
     }
 
     Database& db_;

@@ -67,7 +67,69 @@ Table::Table(Database& db, QString tableName, QObject* parent)
         throw DbError(QString("Nome de tabela inválido: %1").arg(tableName_));
 }
 
-Table::~Table() = default;
+Table::~Table() {
+    db_.withdraw(this);
+}
+
+// ---- transactions ----
+
+void Table::remember(Undo::Kind kind, int position, qint64 key) {
+    if (!db_.inTransaction())
+        return;
+    db_.enlist(this);
+    undo_.push_back({kind, position, key});
+}
+
+void Table::transactionEnded(bool committed) {
+    const bool reread = std::exchange(rereadOnRollback_, false);
+    if (committed || !isOpen()) {
+        undo_.clear();
+        return;
+    }
+    lookupCache_.clear();
+    if (reread) {
+        undo_.clear();
+        try {
+            readKeys(plan_, currentKey(), false);
+        } catch (const DbError&) {
+            // The database cannot be read now (a lost connection); the next command says so.
+        }
+        return;
+    }
+    takeBack();
+}
+
+// Undoes the key list's changes in reverse order, so every position is the one it was taken at.
+void Table::takeBack() {
+    if (state_ != State::Browse) {
+        buffer_.clear();
+        original_.clear();
+        setState(State::Browse);
+    }
+    const std::vector<Undo> undo = std::exchange(undo_, {});
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        cache_.remove(it->key);
+        if (it->kind == Undo::Kind::Inserted) {
+            const int at = it->position < int(keys_.size()) && keys_[size_t(it->position)] == it->key
+                               ? it->position
+                               : positionOf(it->key);
+            if (at < 0)
+                continue;
+            keys_.erase(keys_.begin() + at);
+            if (!controlsDisabled())
+                emit rowRemoved(at);
+        } else {
+            const int at = std::clamp(it->position, 0, int(keys_.size()));
+            keys_.insert(keys_.begin() + at, it->key);
+            if (!controlsDisabled())
+                emit rowInserted(at);
+        }
+    }
+    const int back = positionOf(keyBeforeWrites_);
+    pos_ = back >= 0 ? back : (keys_.empty() ? -1 : std::clamp(pos_, 0, int(keys_.size()) - 1));
+    eof_ = bof_ = keys_.empty();
+    notify(&Table::currentChanged);
+}
 
 Field& Table::addField(const QString& name, FieldType type, int size) {
     if (isOpen())
@@ -232,6 +294,11 @@ void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
     }
     pos_ = pos;
     eof_ = bof_ = keys_.empty();
+    if (db_.inTransaction()) { // rows of this transaction may be among the keys now
+        undo_.clear();
+        rereadOnRollback_ = true;
+        db_.enlist(this);
+    }
     notify(&Table::reset);
     notify(&Table::currentChanged);
 }
@@ -572,13 +639,28 @@ void Table::setBufferValue(int fieldIndex, const QVariant& value) {
         emit fieldChanged(fields_[size_t(fieldIndex)].get());
 }
 
+Table::RecordImage Table::currentImage() {
+    requireOpen();
+    if (pos_ < 0)
+        throw DbError(QString("A tabela \"%1\" não tem registro corrente").arg(tableName_));
+    const Row& row = rowFor(currentKey(), pos_);
+    return {currentKey(), row.values, row.order};
+}
+
 void Table::edit() {
     requireBrowse("editar");
     if (pos_ < 0)
         throw DbError(QString("A tabela \"%1\" não tem registro para editar").arg(tableName_));
-    const Row& row = rowFor(currentKey(), pos_);
-    buffer_ = row.values;
-    original_ = buffer_;
+    edit(currentImage());
+}
+
+void Table::edit(const RecordImage& image) {
+    requireBrowse("editar");
+    if (pos_ < 0 || image.key != currentKey() || image.values.size() != int(fields_.size()))
+        throw DbError(QString("A tabela \"%1\" não está no registro a editar").arg(tableName_));
+    buffer_ = image.values;
+    original_ = image.values;
+    originalStored_ = image.stored;
     setState(State::Edit);
 }
 
@@ -594,13 +676,20 @@ void Table::cancel() {
         return;
     buffer_.clear();
     original_.clear();
+    originalStored_.clear();
     setState(State::Browse);
     notify(&Table::currentChanged);
+}
+
+void Table::noteFirstWrite() {
+    if (db_.inTransaction() && undo_.empty() && !rereadOnRollback_)
+        keyBeforeWrites_ = currentKey();
 }
 
 void Table::post() {
     if (state_ != State::Edit && state_ != State::Insert)
         throw DbError(QString("A tabela \"%1\" não está em modo de edição").arg(tableName_));
+    noteFirstWrite();
     QStringList columns;
     QVariantList params;
     for (const auto& f : fields_) {
@@ -625,15 +714,30 @@ void Table::post() {
             for (const QString& c : columns)
                 sets << c + " = ?";
             params << key;
-            const int changed = db_.exec(
-                "UPDATE " + tableName_ + " SET " + sets.join(", ") + " WHERE " + keyColumn_ + " = ?", params);
-            if (changed == 0)
+            const int changed = db_.exec("UPDATE " + tableName_ + " SET " + sets.join(", ") + " WHERE " +
+                                             keyColumn_ + " = ?" + unchangedSince(params),
+                                         params);
+            if (changed == 0) {
+                cache_.remove(key); // what the cursor holds of it is stale
+                const bool exists = !source_
+                                         ->select("SELECT " + keyColumn_ + " FROM " + tableName_ + " WHERE " +
+                                                      keyColumn_ + " = ?",
+                                                  {key})
+                                         .isEmpty();
+                if (exists)
+                    throw DbError(
+                        QString("O registro da tabela \"%1\" foi alterado por outro usuário depois de lido")
+                            .arg(tableName_),
+                        DbFault::Changed);
                 throw DbError(
                     QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
-                        .arg(tableName_));
+                        .arg(tableName_),
+                    DbFault::Vanished);
+            }
         }
         buffer_.clear();
         original_.clear();
+        originalStored_.clear();
         setState(State::Browse);
         cache_.remove(key);
         lookupCache_.clear();
@@ -658,6 +762,28 @@ void Table::post() {
     setState(State::Browse);
     lookupCache_.clear();
     placeAfterWrite(key, -1);
+}
+
+// The condition that the record still holds every stored value the writer read (pictures aside:
+// nothing edits them, and comparing them would cost a read of every byte).
+QString Table::unchangedSince(QVariantList& params) const {
+    QString sql;
+    for (int i = 0; i < storedColumns_.size() && i < originalStored_.size(); ++i) {
+        const QString& column = storedColumns_[i];
+        if (column == keyColumn_)
+            continue;
+        const Field* f = findField(column);
+        if (f && f->type() == FieldType::Blob)
+            continue;
+        const QVariant& read = originalStored_[i];
+        if (read.isNull()) {
+            sql += " AND " + column + " IS NULL";
+        } else {
+            sql += " AND " + column + " = ?";
+            params << read;
+        }
+    }
+    return sql;
 }
 
 bool Table::meetsFilter(qint64 key) {
@@ -706,12 +832,14 @@ int Table::insertionPoint(qint64 key) {
 void Table::placeAfterWrite(qint64 key, int oldPosition) {
     if (oldPosition >= 0) {
         keys_.erase(keys_.begin() + oldPosition);
+        remember(Undo::Kind::Removed, oldPosition, key);
         if (!controlsDisabled())
             emit rowRemoved(oldPosition);
     }
     if (meetsFilter(key)) {
         const int at = insertionPoint(key);
         keys_.insert(keys_.begin() + at, key);
+        remember(Undo::Kind::Inserted, at, key);
         pos_ = at;
         if (!controlsDisabled())
             emit rowInserted(at);
@@ -729,11 +857,14 @@ void Table::remove() {
     if (pos_ < 0)
         throw DbError(QString("A tabela \"%1\" não tem registro para excluir").arg(tableName_));
     const qint64 key = currentKey();
+    noteFirstWrite();
     if (db_.exec("DELETE FROM " + tableName_ + " WHERE " + keyColumn_ + " = ?", {key}) == 0)
         throw DbError(QString("O registro não existe mais na tabela \"%1\": foi excluído por outro usuário")
-                          .arg(tableName_));
+                          .arg(tableName_),
+                      DbFault::Vanished);
     const int at = pos_;
     keys_.erase(keys_.begin() + at);
+    remember(Undo::Kind::Removed, at, key);
     cache_.remove(key);
     lookupCache_.clear();
     pos_ = keys_.empty() ? -1 : std::min(at, int(keys_.size()) - 1);

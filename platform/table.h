@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/database.h"
 #include "platform/field.h"
 #include "platform/filter.h"
 
@@ -11,7 +12,6 @@
 
 namespace tv {
 
-class Database;
 class RowSource;
 
 // A table cursor over one table of a database, with the fields it declares in order.
@@ -21,8 +21,9 @@ class RowSource;
 // visited or shown. Nothing holds every row of a large table in memory.
 //
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
-// it was.
-class Table : public QObject {
+// it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken
+// back or put back, so the cursor never shows what the database does not hold.
+class Table : public QObject, private TransactionParticipant {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -90,8 +91,22 @@ public:
     // fields of other tables); null while the table is closed or nothing matches.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
 
+    // The current record as it was read: its key, its fields' values and the values as stored.
+    struct RecordImage {
+        qint64 key = 0;
+        QVariantList values; // declared fields, converted (lookups null)
+        QVariantList stored; // stored columns, as the database holds them
+    };
+    RecordImage currentImage();
+
     // Changes. post() writes the buffer (inside the database's transaction when one is open).
+    // A change is optimistic: post() writes only the fields changed since the record was read,
+    // and only while the record still holds what was read; otherwise it raises DbError with
+    // DbFault::Changed (or Vanished when the record is gone) and writes nothing. edit() reads the
+    // current record; edit(image) works on the record as a form read it earlier (the current
+    // record must be that record).
     void edit();
+    void edit(const RecordImage& image);
     void append();
     void post();
     void cancel();
@@ -143,6 +158,17 @@ private:
         CompiledFilter where; // empty sql: no condition
     };
 
+    // A change of the key list made inside a transaction, undone if the transaction rolls back.
+    struct Undo {
+        enum class Kind { Inserted, Removed } kind;
+        int position;
+        qint64 key;
+    };
+    void transactionEnded(bool committed) override;
+    void remember(Undo::Kind kind, int position, qint64 key);
+    void noteFirstWrite();
+    void takeBack();
+
     Plan makePlan(const QString& indexName, const QString& filterText, bool filtered) const;
     void readKeys(const Plan& plan, qint64 keepKey, bool goFirst);
     QString orderBy(const Plan& plan) const;
@@ -154,6 +180,7 @@ private:
     int insertionPoint(qint64 key);
     QVariantList orderValuesOf(qint64 key);
     bool meetsFilter(qint64 key);
+    QString unchangedSince(QVariantList& params) const;
     void placeAfterWrite(qint64 key, int oldPosition);
     void requireBrowse(const char* what) const;
     void requireOpen() const;
@@ -190,8 +217,13 @@ private:
     bool pendingReset_ = false;
 
     QVariantList buffer_;
-    QVariantList original_;
+    QVariantList original_;       // the fields as the writer read them
+    QVariantList originalStored_; // the stored columns as the writer read them
     QHash<QString, QVariant> lookupCache_;
+
+    std::vector<Undo> undo_;
+    qint64 keyBeforeWrites_ = 0;    // the current record when the transaction's first change came
+    bool rereadOnRollback_ = false; // the keys were read inside the transaction
 };
 
 } // namespace tv

@@ -365,6 +365,204 @@ private slots:
         QCOMPARE(second->selectValue("SELECT count(*) FROM ficha WHERE nome = 'METADE'").toInt(), 0);
     }
 
+    // Writes placed in the cursor inside a transaction that rolls back are taken back: the list
+    // holds exactly what it held before, on the record it was on, and never a row the database
+    // does not hold (a phantom row would take the next saved row's key and hide it).
+    void rolledBackWritesLeaveTheCursorAsItWas_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("change");
+        for (const char* kind : {"sqlite", "postgres"})
+            for (const char* change : {"append", "edit moving the row", "remove", "all three"})
+                QTest::addRow("%s %s", kind, change) << kind << change;
+    }
+    void rolledBackWritesLeaveTheCursorAsItWas() {
+        QFETCH(QString, backend);
+        QFETCH(QString, change);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->open();
+        const QStringList before = names(*t);
+        QVERIFY(t->locate("nome", "BRUNO"));
+        qint64 current = 0; // the record current when the first change was written
+
+        b.db->startTransaction();
+        if (change == "append" || change == "all three") {
+            current = t->recordKey();
+            t->append();
+            t->field("nome").setValue("NOVO");
+            t->post();
+        }
+        if (change == "edit moving the row" || change == "all three") {
+            QVERIFY(t->locate("nome", "Ana"));
+            current = current ? current : t->recordKey();
+            t->edit();
+            t->field("nome").setValue("ZULEIDE");
+            t->post();
+        }
+        if (change == "remove" || change == "all three") {
+            QVERIFY(t->locate("nome", "MARIA"));
+            current = current ? current : t->recordKey();
+            t->remove();
+        }
+        b.db->rollback();
+
+        QCOMPARE(t->recordKey(), current);
+        QCOMPARE(names(*t), before);
+        t->refresh();
+        QCOMPARE(names(*t), before); // what the cursor showed is what the database holds
+        // The next write works and shows once.
+        t->append();
+        t->field("nome").setValue("DEPOIS");
+        t->post();
+        QCOMPARE(names(*t).count("DEPOIS"), 1);
+        QCOMPARE(t->recordCount(), before.size() + 1);
+    }
+
+    // A commit that fails raises its own error (not the rollback's), ends the transaction and
+    // takes back what the cursor placed; the next transaction works. The deferred constraint makes
+    // the commit itself fail on both engines.
+    void failedCommitKeepsItsErrorAndTakesBack_data() { addBackends(); }
+    void failedCommitKeepsItsErrorAndTakesBack() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        fill(b);
+        if (backend == "sqlite") {
+            b.db->exec("PRAGMA foreign_keys = ON");
+            b.db->exec("CREATE TABLE nota (rid INTEGER PRIMARY KEY AUTOINCREMENT, pessoa INTEGER "
+                       "REFERENCES pessoa(codigo) DEFERRABLE INITIALLY DEFERRED)");
+        } else {
+            b.db->exec("CREATE TABLE nota (rid bigserial PRIMARY KEY, pessoa integer "
+                       "REFERENCES pessoa(codigo) DEFERRABLE INITIALLY DEFERRED)");
+        }
+        Table notas(*b.db, "nota");
+        notas.addField("pessoa", FieldType::Integer);
+        notas.open();
+        b.db->startTransaction();
+        notas.append();
+        notas.field("pessoa").setValue(999); // no such person: refused only at the commit
+        notas.post();
+        QCOMPARE(notas.recordCount(), 1);
+        try {
+            b.db->commit();
+            QFAIL("the commit broke a constraint and went through");
+        } catch (const DbError& e) {
+            QVERIFY2(!e.text().contains("no transaction", Qt::CaseInsensitive), qPrintable(e.text()));
+            QVERIFY2(e.text().contains("foreign key", Qt::CaseInsensitive) ||
+                         e.text().contains("FOREIGN KEY", Qt::CaseInsensitive),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!b.db->inTransaction());
+        QCOMPARE(notas.recordCount(), 0);
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM nota").toInt(), 0);
+        b.db->startTransaction();
+        notas.append();
+        notas.field("pessoa").setValue(1);
+        notas.post();
+        b.db->commit();
+        QCOMPARE(notas.recordCount(), 1);
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM nota").toInt(), 1);
+    }
+
+    // A statement can fail after its last row: an UPDATE ... RETURNING in autocommit commits when
+    // it ends. The counter must not hand out a number whose commit failed.
+    void counterNotDrawnWhenItsCommitFails() {
+        Backend b("sqlite");
+        b.db->exec("PRAGMA foreign_keys = ON");
+        b.db->exec("CREATE TABLE nota (rid INTEGER PRIMARY KEY AUTOINCREMENT, pessoa INTEGER "
+                   "REFERENCES pessoa(codigo) DEFERRABLE INITIALLY DEFERRED)");
+        b.db->exec("CREATE TRIGGER recusa AFTER UPDATE ON empresa BEGIN "
+                   "INSERT INTO nota (pessoa) VALUES (999); END");
+        QVERIFY_THROWS_EXCEPTION(DbError, drawCounter(*b.db, "empresa", "movimento"));
+        QCOMPARE(b.db->selectValue("SELECT movimento FROM empresa").toInt(), 0);
+        b.db->exec("DROP TRIGGER recusa");
+        QCOMPARE(drawCounter(*b.db, "empresa", "movimento"), qint64(1));
+    }
+
+    // A change is optimistic: it goes through only while the record holds what was read, and
+    // says which way it failed otherwise, writing nothing.
+    void changesAreRefusedWhenTheRecordMovedOn_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("fault"); // -1: goes through
+        for (const char* kind : {"sqlite", "postgres"}) {
+            QTest::addRow("%s nothing", kind) << kind << "" << -1;
+            QTest::addRow("%s another field changed", kind)
+                << kind << "UPDATE ficha SET valor = 999 WHERE nome = 'BRUNO'" << int(DbFault::Changed);
+            QTest::addRow("%s the same field changed", kind)
+                << kind << "UPDATE ficha SET codigo = 7 WHERE nome = 'BRUNO'" << int(DbFault::Changed);
+            QTest::addRow("%s a null set", kind)
+                << kind << "UPDATE ficha SET data = NULL WHERE nome = 'BRUNO'" << int(DbFault::Changed);
+            QTest::addRow("%s deleted", kind)
+                << kind << "DELETE FROM ficha WHERE nome = 'BRUNO'" << int(DbFault::Vanished);
+            QTest::addRow("%s another record changed", kind)
+                << kind << "UPDATE ficha SET valor = 1 WHERE nome = 'Ana'" << -1;
+        }
+    }
+    void changesAreRefusedWhenTheRecordMovedOn() {
+        QFETCH(QString, backend);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, fault);
+        Backend b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->open();
+        QVERIFY(t->locate("nome", "BRUNO"));
+        const Table::RecordImage read = t->currentImage(); // a form opened the record
+        Session other("outra");
+        auto second = b.connectAgain(other);
+        if (!meanwhile.isEmpty())
+            second->exec(meanwhile);
+        const auto row = [&] {
+            return second->select("SELECT nome, valor, codigo FROM ficha WHERE rid = ?", {read.key});
+        };
+        const auto stored = row();
+        t->edit(read);
+        t->field("codigo").setValue(5);
+        if (fault < 0) {
+            t->post();
+            QCOMPARE(row().first().at(2).toInt(), 5);
+            return;
+        }
+        try {
+            t->post();
+            QFAIL("a change over another workstation's went through");
+        } catch (const DbError& e) {
+            QCOMPARE(int(e.fault()), fault);
+        }
+        QCOMPARE(row(), stored); // nothing written
+        t->cancel();
+        // Read again, the change goes through (or there is nothing left to change).
+        t->refresh();
+        if (fault == int(DbFault::Changed)) {
+            QVERIFY(t->locate("nome", "BRUNO"));
+            t->edit();
+            t->field("codigo").setValue(5);
+            t->post();
+            QCOMPARE(row().first().at(2).toInt(), 5);
+        } else {
+            QVERIFY(!t->locate("nome", "BRUNO"));
+        }
+    }
+
+    // Values written by other software in another form than ours (a Boolean as text, a date with
+    // a time) are compared as stored, so they never look like another workstation's change.
+    void changesOverOtherSoftwaresValues() {
+        Backend b("sqlite");
+        b.db->exec("INSERT INTO ficha (nome, ativo, data) VALUES ('OUTRO', 'True', '2024-05-01 00:00:00')");
+        auto t = fichaTable(*b.db);
+        t->open();
+        QVERIFY(t->locate("nome", "OUTRO"));
+        QCOMPARE(t->field("ativo").asBoolean(), true);
+        t->edit();
+        t->field("codigo").setValue(3);
+        t->post();
+        QCOMPARE(b.db->selectValue("SELECT codigo FROM ficha WHERE nome = 'OUTRO'").toInt(), 3);
+        QCOMPARE(b.db->selectValue("SELECT ativo FROM ficha WHERE nome = 'OUTRO'").toString(),
+                 QString("True"));
+    }
+
     void lookupFieldsAndAutoIncrement_data() { addBackends(); }
     void lookupFieldsAndAutoIncrement() {
         QFETCH(QString, backend);
@@ -462,10 +660,33 @@ private slots:
             QFAIL("a lost connection went unnoticed");
         } catch (const DbError& e) {
             QVERIFY(!e.text().isEmpty());
+            QCOMPARE(e.fault(), DbFault::ConnectionLost);
         }
         QVERIFY(t->isOpen());
         QVERIFY(!t->filtered());
         QCOMPARE(t->recordCount(), int(kRows.size()));
+        // The server is still there: the next command connects again and works.
+        t->setFiltered(true);
+        QCOMPARE(t->recordCount(), 3);
+
+        // Lost inside a transaction: the transaction is gone with the connection, what the cursor
+        // placed in it is taken back, and the rollback does not fail.
+        b.db->startTransaction();
+        t->append();
+        t->field("nome").setValue("PERDIDO");
+        t->field("codigo").setValue(1);
+        t->post();
+        QCOMPARE(t->recordCount(), 4);
+        tv::test::pgAdminExec(
+            QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                .arg(b.location));
+        QVERIFY_THROWS_EXCEPTION(DbError, b.db->commit());
+        QVERIFY(!b.db->inTransaction());
+        b.db->rollback();
+        QCOMPARE(t->recordCount(), 3);
+        t->refresh();
+        QCOMPARE(t->recordCount(), 3);
+        QVERIFY(!t->locate("nome", "PERDIDO"));
     }
 
     void mainTablesOpenOnEveryIndexName_data() { addBackends(); }

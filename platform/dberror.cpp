@@ -1,0 +1,36 @@
+#include "platform/dberror.h"
+
+namespace tv {
+
+QString faultText(DbFault fault) {
+    switch (fault) {
+    case DbFault::DiskFull:
+        return QStringLiteral("O disco do banco de dados está cheio: libere espaço e tente de novo.");
+    case DbFault::ReadOnly:
+        return QStringLiteral("O banco de dados está só para leitura: não há permissão para gravar nele.");
+    case DbFault::ConnectionLost:
+        return QStringLiteral("A conexão com o servidor do banco de dados caiu: confira a rede e o "
+                              "servidor e tente de novo.");
+    case DbFault::Busy:
+        return QStringLiteral("O banco de dados está ocupado por outra estação: tente de novo em instantes.");
+    case DbFault::Changed:
+        return QStringLiteral("O registro foi alterado por outra estação depois de aberto aqui.");
+    case DbFault::Vanished:
+        return QStringLiteral("O registro foi excluído por outra estação.");
+    case DbFault::Other:
+        break;
+    }
+    return QString();
+}
+
+QString failureText(const QString& what, const DbError& error) {
+    const QString why = faultText(error.fault());
+    QString text = what;
+    if (!why.isEmpty())
+        text += (text.isEmpty() ? "" : " ") + why;
+    if (!error.text().isEmpty())
+        text += (text.isEmpty() ? "" : "\n") + error.text();
+    return text;
+}
+
+} // namespace tv
