@@ -1,9 +1,18 @@
 #include "access/ualerta.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/textfit.h"
 #include "ui_ualerta.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+
+// Room left on the screen for the window's frame, which the window manager adds outside it.
+constexpr int kBordas = 16;
+
+} // namespace
 
 Tfrmalerta::Tfrmalerta(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrmalerta>()) {
     ui->setupUi(this);
@@ -12,6 +21,9 @@ Tfrmalerta::Tfrmalerta(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     lbalerta = ui->lbalerta;
     btok = ui->btok;
     btcancela = ui->btcancela;
+    desenho_ = {size(),           Shape2->geometry(),   lbalerta->geometry(), Shape1->geometry(),
+                btok->geometry(), btcancela->geometry()};
+    setFixedSize(desenho_.janela);
     // No close box and no system menu: the box is answered with its own keys.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFocusPolicy(Qt::StrongFocus);
@@ -60,6 +72,37 @@ void Tfrmalerta::btokClick() {
 void Tfrmalerta::btcancelaClick() {
     confirma = false;
     close();
+}
+
+void Tfrmalerta::ajustaAoTexto() {
+    // Up to two thirds of the screen wide keeps a message readable; a word longer than that may
+    // take the whole screen.
+    const QScreen* tela = parentWidget() ? parentWidget()->screen() : screen();
+    const QRect area = tela ? tela->availableGeometry() : QRect(QPoint(0, 0), desenho_.janela);
+    const int margens = desenho_.janela.width() - desenho_.texto.width();
+    const tv::TextFit ajuste =
+        tv::fitText(lbalerta->text(), lbalerta->font(), lbalerta->alignment(), desenho_.texto.size(),
+                    area.width() * 2 / 3 - margens, area.width() - margens - kBordas);
+    lbalerta->setWordWrap(ajuste.wordWrap);
+
+    // The label grows to the right and down; the text panel grows with it, the button panel
+    // moves down and widens, and the buttons keep their places about the middle.
+    const QSize cresce = ajuste.size - desenho_.texto.size();
+    lbalerta->setGeometry(QRect(desenho_.texto.topLeft(), ajuste.size));
+    Shape2->setGeometry(desenho_.painelTexto.adjusted(0, 0, cresce.width(), cresce.height()));
+    Shape1->setGeometry(
+        desenho_.painelBotoes.translated(0, cresce.height()).adjusted(0, 0, cresce.width(), 0));
+    const QPoint meio(cresce.width() / 2, cresce.height());
+    btok->setGeometry(desenho_.ok.translated(meio));
+    btcancela->setGeometry(desenho_.cancela.translated(meio));
+    setFixedSize(desenho_.janela + cresce);
+}
+
+void Tfrmalerta::setVisible(bool visible) {
+    // Before the dialog places itself over its parent, so that it centres the final size.
+    if (visible && !isVisible())
+        ajustaAoTexto();
+    QDialog::setVisible(visible);
 }
 
 void Tfrmalerta::showEvent(QShowEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -16,6 +18,10 @@ class Tfrmalerta;
 // ("1 - Ok" and "2 - Cancelar") otherwise. No control takes the focus, so the box itself gets every
 // key: ENTER or "1" answer Ok, ESC or "2" answer Cancel, in both modes; any other key does nothing.
 // `confirma` is True only when the box closed through "1 - Ok".
+//
+// The message is shown whole: as designed while it fits the label on one line; otherwise the box
+// grows around it, keeping the panels and buttons in their places around the label (see
+// ajustaAoTexto).
 class Tfrmalerta : public QDialog {
     Q_OBJECT
 public:
@@ -37,12 +43,27 @@ public:
     void btokClick();
     void btcancelaClick();
 
+    // Sizes the box to the text of lbalerta; showing the box does it.
+    void ajustaAoTexto();
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::Tfrmalerta> ui;
+
+    // The box as designed, which fits a one-line message.
+    struct Desenho {
+        QSize janela;
+        QRect painelTexto;
+        QRect texto;
+        QRect painelBotoes;
+        QRect ok;
+        QRect cancela;
+    };
+    Desenho desenho_;
 };
 
 // Shows `texto` in a new box of mode `qual`, modally, centred over `parent` (the active window

@@ -7,8 +7,10 @@
 #include <exception>
 
 TarvolinApplication::TarvolinApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application's title. No display name is set: the platform would append one that was set
+    // to every window title ("Tarvolin v.1.0.0.66 — Tarvolin"), and each window sets its whole
+    // caption itself.
     setApplicationName("Tarvolin");
-    setApplicationDisplayName("Tarvolin");
 }
 
 bool TarvolinApplication::notify(QObject* receiver, QEvent* event) {

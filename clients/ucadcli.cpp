@@ -286,11 +286,9 @@ void Tfrmcadcli::btverificacnpjClick() {
     const QString texto = ui_->edtcnpj->text();
     if (texto.isEmpty())
         return;
-    QString caracteres; // letters count too: the CNPJ may be alphanumeric
-    for (const QChar c : texto)
-        if (c.isLetterOrNumber())
-            caracteres += c;
-    if (caracteres.size() != 11 && caracteres.size() != 14)
+    // Letters count too: the CNPJ may be alphanumeric.
+    const qsizetype caracteres = semseparadores(texto).size();
+    if (caracteres != 11 && caracteres != 14)
         return;
     tv::beep();
     if (cpfoucnpjvalido(texto)) {

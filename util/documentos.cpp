@@ -16,22 +16,6 @@ using Regra = int (*)(int soma);
 constexpr int tamanhoCpf = 11;
 constexpr int tamanhoCnpj = 14;
 
-// The punctuation people type inside document numbers; anything else is part of the number.
-bool pontuacao(QChar c) {
-    return c == u'.' || c == u'-' || c == u'/' || c == u' ';
-}
-
-QString semPontuacao(const QString& texto) {
-    QString limpo;
-    limpo.reserve(texto.size());
-    for (const QChar c : texto) {
-        if (!pontuacao(c)) {
-            limpo.append(c);
-        }
-    }
-    return limpo;
-}
-
 bool digito(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -128,7 +112,7 @@ bool noveModOnze(const QString& d) {
     return digitos(d, 9) && confere(valores(d), {9, 8, 7, 6, 5, 4, 3, 2}, dvOnze);
 }
 
-// The state rules take the number without punctuation, letters in upper case.
+// The state rules take the number as semseparadores gives it.
 
 bool ieAC(const QString& d) {
     return digitosComPrefixo(d, 13, {"01"}) && confereDois(valores(d), {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
@@ -243,8 +227,9 @@ bool ieMG(const QString& d) {
     return v[11] == dvMinasPrimeiro(v) && confere(v, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, dvOnze);
 }
 
+// The series 75 to 79 came after 15.
 bool iePA(const QString& d) {
-    return digitosComPrefixo(d, 9, {"15"}) && noveModOnze(d);
+    return digitosComPrefixo(d, 9, {"15", "75", "76", "77", "78", "79"}) && noveModOnze(d);
 }
 
 bool iePR(const QString& d) {
@@ -293,11 +278,12 @@ bool ieRR(const QString& d) {
 }
 
 // Industry and commerce: 12 digits with check digits in the 9th and 12th places. Rural producers:
-// "P" and 12 digits, only the 9th being a check digit.
+// "P" and 12 digits, the first always 0 and only the 9th being a check digit.
 bool ieSP(const QString& d) {
     if (d.startsWith(u'P')) {
         const QString numero = d.mid(1);
-        return digitos(numero, 12) && confere(valores(numero), {1, 3, 4, 5, 6, 7, 8, 10}, dvRestoDez);
+        return digitosComPrefixo(numero, 12, {"0"}) &&
+               confere(valores(numero), {1, 3, 4, 5, 6, 7, 8, 10}, dvRestoDez);
     }
     return digitos(d, 12) &&
            confereDois(valores(d), {1, 3, 4, 5, 6, 7, 8, 10}, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}, dvRestoDez);
@@ -345,8 +331,19 @@ bool caractereCnpj(QChar c) {
 
 } // namespace
 
+QString semseparadores(const QString& texto) {
+    QString caracteres;
+    caracteres.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.isLetterOrNumber()) {
+            caracteres.append(c.toUpper());
+        }
+    }
+    return caracteres;
+}
+
 bool cpfvalido(const QString& texto) {
-    const QString d = semPontuacao(texto);
+    const QString d = semseparadores(texto);
     if (!digitos(d, tamanhoCpf) || todosIguais(d)) {
         return false;
     }
@@ -354,7 +351,7 @@ bool cpfvalido(const QString& texto) {
 }
 
 bool cnpjvalido(const QString& texto) {
-    const QString d = semPontuacao(texto).toUpper();
+    const QString d = semseparadores(texto);
     if (d.size() != tamanhoCnpj || todosIguais(d)) {
         return false;
     }
@@ -367,7 +364,7 @@ bool cnpjvalido(const QString& texto) {
 }
 
 bool cpfoucnpjvalido(const QString& texto) {
-    switch (semPontuacao(texto).size()) {
+    switch (semseparadores(texto).size()) {
     case tamanhoCpf:
         return cpfvalido(texto);
     case tamanhoCnpj:
@@ -385,5 +382,5 @@ bool ievalida(const QString& texto, const QString& uf) {
     if (texto.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0) {
         return true;
     }
-    return regra->valida(semPontuacao(texto).toUpper());
+    return regra->valida(semseparadores(texto));
 }

@@ -2,10 +2,16 @@
 
 // Check-digit tests of the Brazilian documents a cheque issuer is identified by: CPF, CNPJ (numeric
 // and alphanumeric) and the state registration ("inscrição estadual") of each UF. Every routine
-// takes the text as typed: the punctuation ". - / space" is dropped before checking, and any other
-// character that the document cannot hold makes it invalid.
+// takes the text as typed and reads it through semseparadores, so a number is judged on the same
+// characters whatever separators it was typed with.
 
 #include <QString>
+
+// The characters of a document number as typed: letters and digits, letters in upper case. Every
+// other character (". - / , _ |", spaces...) only separates groups and is dropped. A letter or digit
+// the document cannot hold (a letter in a CPF, an accented letter, a superscript digit) is kept, so
+// that it makes the number invalid instead of letting the rest pass.
+QString semseparadores(const QString& texto);
 
 // An individual's CPF: 11 digits whose two mod-11 check digits agree; the eleven repeated-digit
 // sequences are refused.
@@ -17,11 +23,11 @@ bool cpfvalido(const QString& texto);
 // repeated digits are refused.
 bool cnpjvalido(const QString& texto);
 
-// cpfvalido for 11 characters and cnpjvalido for 14 (counted after dropping the punctuation); false
-// for any other length.
+// cpfvalido for 11 characters and cnpjvalido for 14 (counted by semseparadores); false for any
+// other length.
 bool cpfoucnpjvalido(const QString& texto);
 
 // The state registration by the rule of the UF (two letters, either case). "ISENTO" in any case is
-// accepted for every known UF; an unknown UF makes every text invalid. São Paulo's rural producer
-// form keeps its leading "P".
+// accepted for every known UF; an unknown UF makes every text invalid. The only letter a
+// registration holds is the "P" of São Paulo's rural producer form.
 bool ievalida(const QString& texto, const QString& uf);

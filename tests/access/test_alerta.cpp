@@ -2,9 +2,11 @@
 #include "tests/common/modal.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -34,7 +36,9 @@ private slots:
     void handlerTable();
     void showsTextAndCaption_data();
     void showsTextAndCaption();
-    void longTextKeepsOneLine();
+    void messageShownWhole_data();
+    void messageShownWhole();
+    void shortMessageKeepsTheDesign();
     void twoBoxesInARow();
     void closedOtherwiseAnswersFalse();
     void centredOverParent_data();
@@ -263,30 +267,191 @@ void TestAlerta::showsTextAndCaption() {
     QCOMPARE(watch->text, texto);
 }
 
-void TestAlerta::longTextKeepsOneLine() {
-    const QString texto = QStringLiteral("Uma mensagem muito longa ").repeated(12);
-    QSize boxSize;
-    QSize designedBoxSize;
-    QRect labelGeometry;
-    QRect designedLabelGeometry;
-    {
-        Tfrmalerta design;
-        designedBoxSize = design.size();
-        designedLabelGeometry = design.lbalerta->geometry();
-    }
+void TestAlerta::messageShownWhole_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("qual");
+
+    // Every text the program shows through mensagem.
+    const QList<std::pair<QString, int>> programa{
+        // main window
+        {"Usuário não autorizado a realizar a operação !", 0},
+        {"O cliente do filtro deve ser o código: tecle ENTER no campo para localizar o cadastro !", 0},
+        {"O cadastro solicitado não foi encontrado !", 0},
+        {"Não existe ítem para alterar !", 0},
+        {"Não existe ítem para excluir !", 0},
+        {"Usuário não autorizado a efetuar a operação !", 0},
+        {"Apagar o item selecionado ?!", 1},
+        {"Não existe ítem para mudar o status !", 0},
+        {"Mudar o status deste cheque ?!", 2},
+        {"O cadastro está bloqueado para operacões comerciais !", 0},
+        {"Não existe ítem para imprimir !", 0},
+        // cheque entry form
+        {"O cliente responsável deve ser o código: tecle ENTER no campo para localizar o cadastro !", 0},
+        {"A data do cheque não é uma data válida !", 0},
+        {"A data de vencimento não é uma data válida !", 0},
+        {"O valor do cheque não é um valor válido !", 0},
+        {"O banco solicitado não foi encontrado !", 0},
+        // reports
+        {"Nenhuma impressora está instalada neste computador: o relatório não foi impresso.", 0},
+        {"Nenhuma impressora foi escolhida como padrão neste computador: o relatório não foi impresso.", 0},
+        {"Não foi possível gravar o arquivo \"C:\\Users\\Fulano\\Documents\\Relatórios de cheques\\"
+         "listagem.pdf\": verifique a pasta e se o arquivo não está aberto em outro programa.",
+         0},
+        {"Não foi possível gravar o arquivo \"/home/fulano/Documentos/relatorios/listagem-cheques.pdf\": "
+         "verifique a pasta e se o arquivo não está aberto em outro programa.",
+         0},
+        // city lookup
+        {"O código solicitado não foi encontrado !!", 0},
+        {"O código da cidade não está correto !!", 0},
+        // client edit form
+        {"CNPJ / CPF OK !", 0},
+        {"O CNPJ / CPF não é valido !!", 0},
+        {"A Inscrição OK !", 0},
+        {"A Inscrição Estadual não é válida !!!", 0},
+        // client search
+        {"Não há cadastro selecionado !", 0},
+        {"O cliente selecionado não possui página para navegar !", 0},
+    };
+    for (const auto& [texto, qual] : programa)
+        QTest::newRow(qPrintable(texto)) << texto << qual;
+
+    QTest::newRow("long, in words") << QStringLiteral("Uma mensagem muito longa ").repeated(12) << 0;
+    QTest::newRow("very long, in words") << QStringLiteral("Uma mensagem muito longa ").repeated(40) << 1;
+    QTest::newRow("line breaks")
+        << "Primeira linha\nSegunda linha, bem mais comprida que a largura desenhada para a mensagem\nFim"
+        << 0;
+    QTest::newRow("short lines") << "Uma\nmensagem\nem\nlinhas" << 1;
+    QTest::newRow("blank lines") << "\n\nLinhas em branco antes e depois\n\n" << 0;
+    QTest::newRow("one long word") << QStringLiteral("ABCDEFGHIJ").repeated(6) << 0;
+    QTest::newRow("one character") << "!" << 0;
+    QTest::newRow("empty") << "" << 2;
+}
+
+namespace {
+
+// The outer rectangle holds the inner one (which may be empty, as an empty text's).
+bool holds(const QRect& outer, const QRect& inner) {
+    return inner.left() >= outer.left() && inner.top() >= outer.top() &&
+           inner.x() + inner.width() <= outer.x() + outer.width() &&
+           inner.y() + inner.height() <= outer.y() + outer.height();
+}
+
+QString rect(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What the box showed, read while it was open.
+struct BoxSeen {
+    QString text;
+    QFont font;
+    int flags = 0; // as the label draws: its alignment, and word wrap when set
+    bool wordWrap = false;
+    QRect label;
+    QRect labelContents;
+    QRect window;
+    QRect screenArea;
+    QRect textPanel;
+    QRect buttonPanel;
+    QList<QRect> buttons; // the visible ones, in the label's parent's coordinates
+};
+
+BoxSeen seeBox(Tfrmalerta* box) {
+    BoxSeen seen;
+    QLabel* label = box->lbalerta;
+    seen.text = label->text();
+    seen.font = label->font();
+    seen.wordWrap = label->wordWrap();
+    seen.flags = int(label->alignment()) | (seen.wordWrap ? int(Qt::TextWordWrap) : 0);
+    seen.label = label->geometry();
+    seen.labelContents = label->contentsRect();
+    seen.window = box->frameGeometry();
+    seen.screenArea = box->screen()->availableGeometry();
+    seen.textPanel = box->Shape2->geometry();
+    seen.buttonPanel = box->Shape1->geometry();
+    for (QToolButton* button : {box->btok, box->btcancela})
+        if (button->isVisible())
+            seen.buttons.append(button->geometry());
+    return seen;
+}
+
+} // namespace
+
+// The message is drawn whole inside its label, the label inside the window and its panel, the
+// buttons clear of it and the window on the screen.
+void TestAlerta::messageShownWhole() {
+    QFETCH(QString, texto);
+    QFETCH(int, qual);
+
+    BoxSeen seen;
+    QRect client;
     const auto watch = tv::test::whenModal([&](QWidget* modal) {
         auto* box = qobject_cast<Tfrmalerta*>(modal);
         QVERIFY(box);
-        boxSize = box->size();
-        labelGeometry = box->lbalerta->geometry();
+        seen = seeBox(box);
+        client = box->rect();
         tv::test::pressKey(modal, Qt::Key_Return);
     });
 
-    QCOMPARE(mostraalerta(texto, 0), true);
+    QCOMPARE(mostraalerta(texto, qual), true);
 
-    QCOMPARE(watch->text, texto);
-    QCOMPARE(boxSize, designedBoxSize);
-    QCOMPARE(labelGeometry, designedLabelGeometry);
+    QVERIFY(watch->seen);
+    QCOMPARE(seen.text, texto);
+    const QFontMetrics metrics(seen.font);
+    const QRect drawn = metrics.boundingRect(seen.labelContents, seen.flags, texto);
+    QVERIFY2(holds(seen.labelContents, drawn),
+             qPrintable(
+                 QStringLiteral("text %1 outside the label %2").arg(rect(drawn), rect(seen.labelContents))));
+    QVERIFY2(holds(client, seen.label), qPrintable("label " + rect(seen.label) + " outside the window"));
+    QVERIFY2(holds(seen.textPanel.adjusted(1, 1, -1, -1), seen.label),
+             qPrintable("label " + rect(seen.label) + " outside its panel " + rect(seen.textPanel)));
+    QVERIFY(holds(client, seen.textPanel));
+    QCOMPARE(seen.buttons.size(), qual == 0 ? 1 : 2);
+    for (const QRect& button : seen.buttons) {
+        QVERIFY2(holds(client, button), qPrintable("button " + rect(button) + " outside the window"));
+        QVERIFY2(holds(seen.buttonPanel, button),
+                 qPrintable("button " + rect(button) + " outside its panel " + rect(seen.buttonPanel)));
+        QVERIFY2(!button.intersects(seen.textPanel),
+                 qPrintable("button " + rect(button) + " over the text panel " + rect(seen.textPanel)));
+    }
+    if (seen.buttons.size() == 2)
+        QVERIFY(!seen.buttons[0].intersects(seen.buttons[1]));
+    QVERIFY(!seen.buttonPanel.intersects(seen.textPanel));
+    QVERIFY2(holds(seen.screenArea, seen.window),
+             qPrintable("window " + rect(seen.window) + " off the screen " + rect(seen.screenArea)));
+
+    // Wrapped only when its lines do not fit the label as they are.
+    const QRect ownLines = metrics.boundingRect(seen.labelContents, int(Qt::AlignCenter), texto);
+    if (seen.wordWrap)
+        QVERIFY2(ownLines.width() > seen.labelContents.width(), "wrapped a text that fits on its lines");
+}
+
+// A message that fits the designed label on one line leaves the box as designed, also after a
+// longer one was shown in the same box.
+void TestAlerta::shortMessageKeepsTheDesign() {
+    Tfrmalerta box;
+    const QSize designedSize = box.size();
+    const QRect designedLabel = box.lbalerta->geometry();
+    const QList<QRect> designed{box.Shape1->geometry(), box.Shape2->geometry(), box.btok->geometry(),
+                                box.btcancela->geometry()};
+    const QString curta = QStringLiteral("Mudar o status deste cheque ?!");
+    QVERIFY(QFontMetrics(box.lbalerta->font()).horizontalAdvance(curta) <= designedLabel.width());
+
+    box.qual = 1;
+    box.lbalerta->setText(QStringLiteral("Uma mensagem muito longa ").repeated(12));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.size().width() > designedSize.width() || box.size().height() > designedSize.height());
+    box.hide();
+
+    box.lbalerta->setText(curta);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.size(), designedSize);
+    QCOMPARE(box.lbalerta->geometry(), designedLabel);
+    QVERIFY(!box.lbalerta->wordWrap());
+    QCOMPARE((QList<QRect>{box.Shape1->geometry(), box.Shape2->geometry(), box.btok->geometry(),
+                           box.btcancela->geometry()}),
+             designed);
 }
 
 void TestAlerta::twoBoxesInARow() {

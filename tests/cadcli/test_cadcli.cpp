@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +181,74 @@ private slots:
                                    << "SP"
                                    << "A Inscrição OK !"
                                    << "";
+
+        // Any character that is neither a letter nor a digit only separates groups.
+        QTest::newRow("cnpj with comma and underscore") << int(Qt::Key_F7) << "11,222,333/0001_81"
+                                                        << ""
+                                                        << ""
+                                                        << "CNPJ / CPF OK !"
+                                                        << "11,222,333/0001_81";
+        QTest::newRow("cnpj alphanumeric with bars") << int(Qt::Key_F7) << "12|ABC|345\\01DE|35"
+                                                     << ""
+                                                     << ""
+                                                     << "CNPJ / CPF OK !"
+                                                     << "12|ABC|345\\01DE|35";
+        QTest::newRow("cpf with comma and bar") << int(Qt::Key_F7) << "431,733,144|68"
+                                                << ""
+                                                << ""
+                                                << "CNPJ / CPF OK !"
+                                                << "431,733,144|68";
+        QTest::newRow("cnpj wrong with other separators") << int(Qt::Key_F7) << "11,222,333/0001_82"
+                                                          << ""
+                                                          << ""
+                                                          << "O CNPJ / CPF não é valido !!"
+                                                          << "";
+        // A letter where the document holds none is no separator: it makes the number invalid.
+        QTest::newRow("cpf with a letter") << int(Qt::Key_F7) << "431.733.14X-68"
+                                           << ""
+                                           << ""
+                                           << "O CNPJ / CPF não é valido !!"
+                                           << "";
+        QTest::newRow("cnpj with an accented letter") << int(Qt::Key_F7) << "12.ÁBC.345/01DE-35"
+                                                      << ""
+                                                      << ""
+                                                      << "O CNPJ / CPF não é valido !!"
+                                                      << "";
+        QTest::newRow("cpf with a letter beside its digits") << int(Qt::Key_F7) << "431.733.144-6X8"
+                                                             << ""
+                                                             << ""
+                                                             << ""
+                                                             << "431.733.144-6X8";
+        QTest::newRow("ie with comma and underscore") << int(Qt::Key_F8) << ""
+                                                      << "110,042,490_114"
+                                                      << "SP"
+                                                      << "A Inscrição OK !"
+                                                      << "";
+        QTest::newRow("ie minas with other separators") << int(Qt::Key_F8) << ""
+                                                        << "062,307,904_0081"
+                                                        << "MG"
+                                                        << "A Inscrição OK !"
+                                                        << "";
+        QTest::newRow("ie rural producer") << int(Qt::Key_F8) << ""
+                                           << "P_01100424,3|002"
+                                           << "SP"
+                                           << "A Inscrição OK !"
+                                           << "";
+        QTest::newRow("ie rural producer not starting with 0") << int(Qt::Key_F8) << ""
+                                                               << "P-11100424.4/002"
+                                                               << "SP"
+                                                               << "A Inscrição Estadual não é válida !!!"
+                                                               << "";
+        QTest::newRow("ie with a letter other than P") << int(Qt::Key_F8) << ""
+                                                       << "110.042.490.1X14"
+                                                       << "SP"
+                                                       << "A Inscrição Estadual não é válida !!!"
+                                                       << "";
+        QTest::newRow("ie para newer series") << int(Qt::Key_F8) << ""
+                                              << "75000002-3"
+                                              << "PA"
+                                              << "A Inscrição OK !"
+                                              << "";
     }
     void documentChecks() {
         QFETCH(int, key);
@@ -189,11 +258,18 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, cnpjAfter);
         open(true);
-        ui().edtcnpj->setText(cnpj);
-        ui().edtie->setText(ie);
-        ui().edtuf->setText(uf);
+        // Typed as a user types them, then the key pressed in the document's own edit.
+        const std::pair<QLineEdit*, QString> typed[] = {
+            {ui().edtuf, uf}, {ui().edtcnpj, cnpj}, {ui().edtie, ie}};
+        for (const auto& [edit, text] : typed) {
+            edit->setFocus();
+            tv::test::typeInto(edit, text);
+            QCOMPARE(edit->text(), text);
+        }
+        QLineEdit* const document = key == Qt::Key_F7 ? ui().edtcnpj : ui().edtie;
+        document->setFocus();
         const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
-        QTest::keyClick(ui().edtnome, Qt::Key(key));
+        QTest::keyClick(document, Qt::Key(key));
         if (message.isEmpty()) {
             QTest::qWait(100);
             QVERIFY(!box->seen);

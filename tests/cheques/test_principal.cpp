@@ -129,6 +129,25 @@ private slots:
         QCOMPARE(frmprinc->focusWidget(), p.ui().DBGridficha); // the filter ends in the list
     }
 
+    // The platform appends the application's display name to every window title that does not end
+    // with it, when and only when a display name was set explicitly: under X11 the caption read
+    // "Tarvolin v.1.0.0.66 — Tarvolin". The offscreen platform shows no title to read back, so
+    // the check is on that condition itself: a display name that was never set is the
+    // application name and follows it when it changes; one that was set stays.
+    void captionIsShownAsTheWindowSetsIt() {
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName("Tarvolin-conferencia");
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(displayName, QString("Tarvolin-conferencia"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Tarvolin"));
+
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        QCOMPARE(frmprinc->windowTitle(), "Tarvolin v." + versaoprograma());
+    }
+
     void filterTextsAreBuiltFromTheFields_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("edit");

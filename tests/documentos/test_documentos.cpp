@@ -241,6 +241,8 @@ QList<Forma> formas() {
         {"MS 50", "MS", "50", 6, nove, {8}},
         {"MG", "MG", "", 11, minas, {11, 12}},
         {"PA", "PA", "15", 6, nove, {8}},
+        {"PA 75", "PA", "75", 6, nove, {8}},
+        {"PA 79", "PA", "79", 6, nove, {8}},
         {"PB", "PB", "", 8, nove, {8}},
         {"PR", "PR", "", 8, parana, {8, 9}},
         {"PE 9", "PE", "", 7, pernambuco, {7, 8}},
@@ -269,7 +271,7 @@ QList<Forma> formas() {
         {"RR", "RR", "24", 6, roraima, {8}},
         {"SC", "SC", "", 8, nove, {8}},
         {"SP", "SP", "", 10, saoPaulo, {8, 11}},
-        {"SP rural", "SP", "", 11, saoPauloRural, {9}},
+        {"SP rural", "SP", "0", 10, saoPauloRural, {9}},
         {"SE", "SE", "", 8, nove, {8}},
         {"TO 9", "TO", "", 8, nove, {8}},
         {"TO 11",
@@ -343,8 +345,15 @@ void TestDocumentos::cpf_data() {
     QTest::newRow("second check digit changed") << "111.444.777-36" << false;
     QTest::newRow("10 digits") << "1114447773" << false;
     QTest::newRow("12 digits") << "111444777350" << false;
-    QTest::newRow("comma is not punctuation") << "111,444,777-35" << false;
+    QTest::newRow("comma separates") << "111,444,777-35" << true;
+    QTest::newRow("underscore, bar and backslash separate") << "111_444|777\\35" << true;
+    QTest::newRow("tab and no-break space separate") << "111\t444\u00a0777-35" << true;
+    QTest::newRow("symbols separate") << "111*444+777#35" << true;
     QTest::newRow("letter") << "111.444.77A-35" << false;
+    QTest::newRow("letter beside the eleven digits") << "111.444.777-3X5" << false;
+    QTest::newRow("superscript digit") << "111.444.777-35\u00b2" << false;
+    QTest::newRow("ordinal indicator") << "111.444.777-35\u00aa" << false;
+    QTest::newRow("fullwidth digit") << "111.444.777-3\uff15" << false;
     QTest::newRow("empty") << "" << false;
     for (char c = '0'; c <= '9'; ++c) {
         const QString texto = repetido(QChar(c), 11);
@@ -392,6 +401,8 @@ void TestDocumentos::cnpj_data() {
     QTest::newRow("numeric punctuated") << "11.222.333/0001-81" << true;
     QTest::newRow("numeric bare") << "11222333000181" << true;
     QTest::newRow("numeric with spaces") << "11 222 333 0001 81" << true;
+    QTest::newRow("numeric with comma and underscore") << "11,222,333/0001_81" << true;
+    QTest::newRow("alphanumeric with bar and comma") << "12|ABC|345/01DE,35" << true;
     QTest::newRow("alphanumeric") << "12.ABC.345/01DE-35" << true;
     QTest::newRow("alphanumeric bare") << "12ABC34501DE35" << true;
     QTest::newRow("alphanumeric lower case") << "12.abc.345/01de-35" << true;
@@ -404,6 +415,7 @@ void TestDocumentos::cnpj_data() {
     QTest::newRow("letter changed") << "12.ABD.345/01DE-35" << false;
     QTest::newRow("letter in check digit") << "12.ABC.345/01DE-3A" << false;
     QTest::newRow("accented letter") << "12.ÁBC.345/01DE-35" << false;
+    QTest::newRow("letter beside the fourteen characters") << "11.222.333/0001-8X1" << false;
     QTest::newRow("symbol") << "12.AB*.345/01DE-35" << false;
     QTest::newRow("10 characters") << "1122233300" << false;
     QTest::newRow("12 characters") << "112223330001" << false;
@@ -463,6 +475,9 @@ void TestDocumentos::cpfOuCnpj_data() {
     QTest::newRow("bad CPF") << "111.444.777-34" << false;
     QTest::newRow("bad CNPJ") << "11.222.333/0001-82" << false;
     QTest::newRow("11 characters with a letter") << "1114447773A" << false;
+    QTest::newRow("CPF with other separators") << "111,444,777_35" << true;
+    QTest::newRow("CNPJ with other separators") << "11_222_333|0001,81" << true;
+    QTest::newRow("CPF with a letter making 12 characters") << "111.444.777-3X5" << false;
     QTest::newRow("repeated CPF") << "222.222.222-22" << false;
     QTest::newRow("10 characters") << "1114447773" << false;
     QTest::newRow("12 characters") << "111444777350" << false;
@@ -484,18 +499,21 @@ void TestDocumentos::inscricaoEstadual_data() {
 
     // Numbers whose check digits were worked out by hand from each state's published rule.
     const QList<std::pair<const char*, const char*>> validos{
-        {"AC", "01.004.823/001-12"}, {"AL", "240000048"},          {"AP", "030123459"},
-        {"AM", "99.999.999-0"},      {"BA", "123456-63"},          {"BA", "612345-57"},
-        {"BA", "1000003-06"},        {"CE", "06000001-5"},         {"DF", "07300001001-09"},
-        {"ES", "999999990"},         {"GO", "10.987.654-7"},       {"MA", "12.000.038-5"},
-        {"MT", "0013000001-9"},      {"MS", "28.311.594-7"},       {"MG", "062.307.904/0081"},
-        {"PA", "15-999999-5"},       {"PB", "06000001-5"},         {"PR", "123.45678-50"},
-        {"PE", "0321418-40"},        {"PE", "18.1.001.0000004-9"}, {"PI", "012345679"},
-        {"RJ", "99.999.99-3"},       {"RN", "20.040.040-1"},       {"RN", "20.0.040.040-0"},
-        {"RS", "224/3658792"},       {"RO", "0000000062521-3"},    {"RO", "101.62521-3"},
-        {"RR", "24006628-1"},        {"SC", "251.040.852"},        {"SP", "110.042.490.114"},
-        {"SP", "P-01100424.3/002"},  {"SP", "p-01100424.3/002"},   {"SE", "27123456-3"},
-        {"TO", "29010227836"},       {"TO", "29.022.783-6"},
+        {"AC", "01.004.823/001-12"},  {"AL", "240000048"},        {"AP", "030123459"},
+        {"AM", "99.999.999-0"},       {"BA", "123456-63"},        {"BA", "612345-57"},
+        {"BA", "1000003-06"},         {"CE", "06000001-5"},       {"DF", "07300001001-09"},
+        {"ES", "999999990"},          {"GO", "10.987.654-7"},     {"MA", "12.000.038-5"},
+        {"MT", "0013000001-9"},       {"MS", "28.311.594-7"},     {"MG", "062.307.904/0081"},
+        {"PA", "15-999999-5"},        {"PA", "75000002-3"},       {"PA", "76000001-8"},
+        {"PA", "77123456-2"},         {"PA", "78654321-3"},       {"PA", "79999999-7"},
+        {"PB", "06000001-5"},         {"PR", "123.45678-50"},     {"PE", "0321418-40"},
+        {"PE", "18.1.001.0000004-9"}, {"PI", "012345679"},        {"RJ", "99.999.99-3"},
+        {"RN", "20.040.040-1"},       {"RN", "20.0.040.040-0"},   {"RS", "224/3658792"},
+        {"RO", "0000000062521-3"},    {"RO", "101.62521-3"},      {"RR", "24006628-1"},
+        {"SC", "251.040.852"},        {"SP", "110.042.490.114"},  {"SP", "P-01100424.3/002"},
+        {"SP", "p-01100424.3/002"},   {"SP", "P-02345678.4/000"}, {"SP", "110,042,490_114"},
+        {"SP", "P_01100424,3|002"},   {"MG", "062,307,904_0081"}, {"SE", "27123456-3"},
+        {"TO", "29010227836"},        {"TO", "29.022.783-6"},
     };
     for (const auto& [uf, numero] : validos) {
         QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(uf, numero)))
@@ -532,7 +550,11 @@ void TestDocumentos::inscricaoEstadual_data() {
         {"MS", "27.311.594-7", "prefix other than 28 or 50"},
         {"MG", "062.307.904/008", "12 digits"},
         {"MG", "062.307.904/0091", "first check digit changed"},
-        {"PA", "16-999999-5", "prefix other than 15"},
+        {"PA", "16-999999-5", "prefix other than 15 or 75 to 79"},
+        {"PA", "14-999999-2", "prefix 14"},
+        {"PA", "74000002-0", "prefix 74"},
+        {"PA", "70000001-1", "prefix 70"},
+        {"PA", "80000002-1", "prefix 80"},
         {"PB", "0600000", "7 digits"},
         {"PR", "123.45678-5", "9 digits"},
         {"PR", "123.45678-60", "first check digit changed"},
@@ -551,6 +573,12 @@ void TestDocumentos::inscricaoEstadual_data() {
         {"SP", "P-01100424.3/00", "rural with 11 digits"},
         {"SP", "P-01100424.4/002", "rural check digit changed"},
         {"SP", "X-01100424.3/002", "letter other than P"},
+        {"SP", "P-11100424.4/002", "rural whose first digit is not 0"},
+        {"SP", "P-91100424.1/002", "rural whose first digit is 9"},
+        {"SP", "01100424.3/002", "rural without its P"},
+        {"SP", "PP-01100424.3/002", "rural with two P"},
+        {"SP", "110.042.490.114P", "P at the end"},
+        {"SP", "110.042.490.11\u00b94", "superscript digit"},
         {"SE", "2712345", "7 digits"},
         {"TO", "29040227836", "kind of company other than 01, 02, 03 or 99"},
         {"TO", "2901022783", "10 digits"},
