@@ -3,6 +3,7 @@
 #include "platform/datasource.h"
 #include "platform/dberror.h"
 #include "schema/tables.h"
+#include "schema/upgrade.h"
 #include "util/ufuncoes.h"
 
 #include <QDir>
@@ -114,4 +115,7 @@ void Tdm::DataModuleCreate() {
         sessao.open();
     }
     dbdados.open();
+    // A database made by an older version of the program gets the newer schema before anything
+    // reads it.
+    tv::schema::upgradeSchema(dbdados);
 }

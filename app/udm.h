@@ -23,8 +23,9 @@ public:
     ~Tdm() override;
 
     // Opens the local settings database of the working directory and, as its table `path` says,
-    // the main database in a directory or on a server. Stops at the first failure with the
-    // error's own text (DbError or ConversionError); whatever opened before stays open.
+    // the main database in a directory or on a server, and brings the main database to the
+    // newest schema version. Stops at the first failure with the error's own text (DbError or
+    // ConversionError); whatever opened before stays open.
     void DataModuleCreate();
 
     // True while the client search window is in use.

@@ -71,8 +71,10 @@ void Tfrmcheque::FormCreate() {
         {ui_->edtbairro, 30},    {ui_->edtcidade, 30}, {ui_->edtfone, 40},    {ui_->edtcodigo, 20},
         {ui_->edtdescricao, 65}, {ui_->edtconta, 10},  {ui_->edtagencia, 10}, {ui_->edtdocumento, 10},
         {ui_->edtbanco, 20}};
+    // Only typing is limited: a stored text longer than its box (a cheque number of 13) is shown
+    // and saved whole.
     for (const auto& [edit, tamanho] : limites) {
-        edit->setMaxLength(tamanho);
+        tv::limitTyping(edit, tamanho);
         tv::forceCase(edit, tv::LetterCase::Upper);
     }
     tv::forceCase(ui_->edtvalor, tv::LetterCase::Upper);

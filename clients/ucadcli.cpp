@@ -88,8 +88,10 @@ Tfrmcadcli::Tfrmcadcli(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
                               {ui_->edtconjuge, 40, false},
                               {ui_->edtnaturalidade, 40, false},
                               {ui_->edtcodigo, 50, false}};
+    // Only typing is limited: a stored text longer than its box (the other software's trade name
+    // of 60) is shown and saved whole.
     for (const Limite& l : limites) {
-        l.edit->setMaxLength(l.tamanho);
+        tv::limitTyping(l.edit, l.tamanho);
         if (l.edit != ui_->edtnumero && l.edit != ui_->edtlimite && l.edit != ui_->edtidcidade &&
             l.edit != ui_->edtcodigo)
             tv::forceCase(l.edit, l.minusculas ? tv::LetterCase::Lower : tv::LetterCase::Upper);

@@ -88,6 +88,15 @@ QString createIndex(const TableDef& t, const IndexDef& index, Dialect dialect) {
 
 } // namespace
 
+QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns, Dialect dialect) {
+    if (dialect == Dialect::Sqlite || columns.isEmpty())
+        return {};
+    QStringList changes;
+    for (const FieldDef& f : columns)
+        changes << QString("ALTER COLUMN %1 TYPE %2").arg(quoted(f.name), postgresType(f));
+    return {QString("ALTER TABLE %1 %2").arg(quoted(table), changes.join(", "))};
+}
+
 QStringList createStatements(const TableDef& table, Dialect dialect) {
     QStringList statements{createTable(table, dialect)};
     for (const IndexDef& index : table.indexes)

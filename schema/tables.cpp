@@ -44,12 +44,13 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
 
 TableDef cheque() {
     // The responsible client's name is a lookup through the client table, never a stored column.
+    // fone, agencia and descricao are wider than the first schema made them (schema/upgrade.cpp).
     return {"cheque",
             {text("cnpj", 20),      text("ie", 20),        text("nome", 60),       text("endereco", 60),
              text("bairro", 30),    text("cidade", 30),    integer("codigo"),      date("data"),
-             text("descricao", 60), text("documento", 13), floating("valor"),      date("vencimento"),
-             text("banco", 20),     floating("movimento"), text("fone", 10),       boolean("bom"),
-             picture("foto1"),      picture("foto2"),      text("conta", 10),      text("agencia", 5),
+             text("descricao", 65), text("documento", 13), floating("valor"),      date("vencimento"),
+             text("banco", 20),     floating("movimento"), text("fone", 40),       boolean("bom"),
+             picture("foto1"),      picture("foto2"),      text("conta", 10),      text("agencia", 10),
              integer("numero"),     text("cmc7", 70),      integer("codigobanco"), integer("cupom"),
              text("status", 1)},
             "rid",
@@ -165,6 +166,11 @@ TableDef path() {
             {}};
 }
 
+// The version of the main database's schema, in its only row (schema/upgrade.h).
+TableDef esquema() {
+    return {"esquema", {integer("versao")}, "rid", true, {}};
+}
+
 TableDef configs() {
     return {"configs", {text("programa", 20), boolean("senha")}, "rid", true, {}};
 }
@@ -197,8 +203,8 @@ QString sqlIndexName(const TableDef& table, const IndexDef& index) {
 }
 
 const QList<TableDef>& mainTables() {
-    static const QList<TableDef> tables{cheque(),  cliente(), banco(),  cidades(),
-                                        sistema(), funcion(), acessos()};
+    static const QList<TableDef> tables{cheque(),  cliente(), banco(),   cidades(),
+                                        sistema(), funcion(), acessos(), esquema()};
     return tables;
 }
 

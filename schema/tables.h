@@ -40,7 +40,8 @@ struct TableDef {
 // engines, so each carries its table's name.
 QString sqlIndexName(const TableDef& table, const IndexDef& index);
 
-// The shared main database and the workstation's local settings database.
+// The shared main database (its tables as the newest schema version makes them) and the
+// workstation's local settings database.
 const QList<TableDef>& mainTables();
 const QList<TableDef>& settingsTables();
 // A table of either database by name (case-insensitive). Throws tv::DbError for an unknown name.

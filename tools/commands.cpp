@@ -1,5 +1,6 @@
 #include "tools/commands.h"
 
+#include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/commandline.h"
 #include "tools/csvreader.h"
@@ -266,6 +267,24 @@ int demoCommand(const QStringList& args) {
     return 0;
 }
 
+int upgradeCommand(const QStringList& args) {
+    const CommandArguments a(args, {}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    const schema::SchemaUpgrade done = schema::upgradeSchema(main.open());
+    if (done.from == done.to)
+        out()
+            << QString("%1 is at schema version %2: nothing to upgrade").arg(main.description()).arg(done.to)
+            << Qt::endl;
+    else
+        out() << QString("Upgraded %1 from schema version %2 to %3")
+                     .arg(main.description())
+                     .arg(done.from)
+                     .arg(done.to)
+              << Qt::endl;
+    return 0;
+}
+
 QString usageText() {
     return QStringLiteral(
         R"(Usage: tarvolin-admin COMMAND DIR [options]
@@ -283,6 +302,9 @@ Commands:
       login. The server password is read from TARVOLIN_DB_PASSWORD or asked for.
   create DIR [--force]
       Creates the main database that DIR's settings name, with all its tables and indexes.
+  upgrade DIR
+      Brings the main database that DIR's settings name to this version's schema, keeping every
+      row (the program does it too when it starts). A failed step changes nothing.
   import-banks DIR FILE.csv      (columns codigo,banco,pagina)
   import-cities DIR FILE.csv     (columns id,uf,cidade)
       Replace the bank list or the city list with the rows of the file.

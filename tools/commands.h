@@ -14,6 +14,7 @@ int importCitiesCommand(const QStringList& args);
 int generateCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int demoCommand(const QStringList& args);
+int upgradeCommand(const QStringList& args);
 
 QString usageText();
 

@@ -1,6 +1,7 @@
 #include "tools/maindatabase.h"
 
 #include "schema/tables.h"
+#include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/schemacreator.h"
 
@@ -93,6 +94,7 @@ void MainDatabase::create(bool replace) {
         db_->open();
     }
     createTables(*db_, schema::mainTables());
+    schema::recordNewestSchemaVersion(*db_);
     insertCompanyRecord();
 }
 

@@ -21,8 +21,9 @@ public:
     // "/dir/banco.db" or "database NAME on HOST:PORT", for messages.
     QString description() const;
     bool exists();
-    // Creates the database with every table and index, and the company record. An existing
-    // database is refused unless `replace`, which drops it first. Leaves the database open.
+    // Creates the database with every table and index at the newest schema version, and the
+    // company record. An existing database is refused unless `replace`, which drops it first.
+    // Leaves the database open.
     void create(bool replace);
     // Opens the existing database. Throws DbError when it cannot.
     Database& open();

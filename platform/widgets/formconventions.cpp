@@ -1,32 +1,16 @@
 #include "platform/widgets/formconventions.h"
 
+#include "platform/widgets/editvalidator.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QValidator>
 
 namespace tv {
 
 namespace {
-
-// Converts every letter as it enters the edit, typed or pasted, one character for one so that
-// the cursor stays where it was ('ß' stays 'ß' rather than becoming "SS").
-class CaseValidator : public QValidator {
-public:
-    CaseValidator(LetterCase letterCase, QObject* parent) : QValidator(parent), letterCase_(letterCase) {}
-
-    State validate(QString& input, int& /*pos*/) const override {
-        for (QChar& ch : input) {
-            ch = letterCase_ == LetterCase::Upper ? ch.toUpper() : ch.toLower();
-        }
-        return Acceptable;
-    }
-
-private:
-    LetterCase letterCase_;
-};
 
 // Edits, memos, spin boxes and item views paint their contents in the base colour; other
 // controls fill their background.
@@ -97,7 +81,16 @@ void beep() {
 }
 
 void forceCase(QLineEdit* edit, LetterCase letterCase) {
-    edit->setValidator(new CaseValidator(letterCase, edit));
+    EditValidator::of(edit)->setLetterCase(letterCase);
+}
+
+void limitTyping(QLineEdit* edit, int limit) {
+    EditValidator::of(edit)->setTypingLimit(limit);
+}
+
+int typingLimit(const QLineEdit* edit) {
+    const EditValidator* validator = EditValidator::find(edit);
+    return validator ? validator->typingLimit() : 0;
 }
 
 void makeDateEdit(QLineEdit* edit) {

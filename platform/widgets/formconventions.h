@@ -26,9 +26,19 @@ void focusPrevious(QWidget* from);
 void beep();
 
 // Letter case forced on what is typed (and pasted) into an edit, accented letters included; text
-// set by code is converted too. It takes the edit's validator slot.
+// set by code is converted too. It takes the edit's validator slot, which it shares with the
+// typing limit.
 enum class LetterCase { Upper, Lower };
 void forceCase(QLineEdit* edit, LetterCase letterCase);
+
+// The most characters the user may type into an edit, instead of QLineEdit::setMaxLength, which
+// also cuts a text set by code: a stored text longer than the box must come back whole. A change
+// by the user (typing, pasting, dropping) may not make the text longer than max(limit, its length
+// before the change): a paste keeps the characters that fit, a key typed into a full edit does
+// nothing, and a longer text set by code is shown and kept whole. Shares the validator slot with
+// forceCase; a date edit keeps its mask and needs no limit.
+void limitTyping(QLineEdit* edit, int limit);
+int typingLimit(const QLineEdit* edit); // 0: none
 
 // A date edit with the mask "99/99/9999": partial dates can be typed, and its text (read with
 // maskText, never text(), which drops the blanks) is "  /  /    " when empty. Typing overwrites;

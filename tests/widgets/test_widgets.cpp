@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +131,15 @@ private slots:
     void specialEdits_data();
     void specialEdits();
     void refusedCharsNeverReachEdit();
+
+    // Typing limit
+    void typingLimitHoldsBackOnlyTheUser_data();
+    void typingLimitHoldsBackOnlyTheUser();
+    void typingLimitCutsADrop();
+    void typingLimitKeepsATextSetWithSignalsBlocked();
+    void typingLimitAndLetterCaseInEitherOrder_data();
+    void typingLimitAndLetterCaseInEitherOrder();
+    void typingLimitLeavesADateMaskAlone();
 
     // Radio groups
     void radioGroupItemIndex_data();
@@ -795,6 +805,200 @@ void TestWidgets::refusedCharsNeverReachEdit() {
     QCOMPARE(edit->text(), QStringLiteral("disse sim"));
     QCOMPARE(returns.count(), 0);
     QVERIFY(form.window.isVisible());
+}
+
+// ---- Typing limit ------------------------------------------------------------------------------
+
+namespace {
+enum class Case { None, Upper, Lower };
+} // namespace
+
+void TestWidgets::typingLimitHoldsBackOnlyTheUser_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<Case>("letterCase");
+    QTest::addColumn<QString>("setByCode");
+    QTest::addColumn<int>("selectFrom"); // -1: the cursor at the end
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("pasted"); // pasted with CTRL+V before typing
+    QTest::addColumn<QString>("typed");  // '\b' presses BACKSPACE
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("expectedCursor");
+
+    QTest::newRow("typing stops at the limit") << 5 << Case::None << "" << -1 << 0 << ""
+                                               << "abcdefg"
+                                               << "abcde" << 5;
+    QTest::newRow("a key typed into a full box does nothing") << 5 << Case::None << "ABCDE" << 2 << 0 << ""
+                                                              << "x"
+                                                              << "ABCDE" << 2;
+    QTest::newRow("typing over a selection of a full box") << 5 << Case::None << "ABCDE" << 1 << 2 << ""
+                                                           << "xyz"
+                                                           << "AxyDE" << 3;
+    QTest::newRow("a paste is cut to what fits") << 8 << Case::None << "ABC" << -1 << 0 << "defghijk"
+                                                 << ""
+                                                 << "ABCdefgh" << 8;
+    QTest::newRow("a paste in the middle keeps its first characters")
+        << 6 << Case::None << "ABCD" << 2 << 0 << "xyz"
+        << ""
+        << "ABxyCD" << 4;
+    QTest::newRow("a paste into a full box does nothing") << 4 << Case::None << "ABCD" << 1 << 0 << "xyz"
+                                                          << ""
+                                                          << "ABCD" << 1;
+    QTest::newRow("a paste over a selection") << 5 << Case::None << "ABCDE" << 1 << 3 << "wxyz12"
+                                              << ""
+                                              << "AwxyE" << 4;
+    QTest::newRow("a longer text set by code is shown whole")
+        << 5 << Case::None << "ABCDEFGHIJ" << -1 << 0 << ""
+        << ""
+        << "ABCDEFGHIJ" << 10;
+    QTest::newRow("typing into a longer text set by code is refused")
+        << 5 << Case::None << "ABCDEFGHIJ" << -1 << 0 << ""
+        << "k"
+        << "ABCDEFGHIJ" << 10;
+    QTest::newRow("a paste into a longer text is refused")
+        << 5 << Case::None << "ABCDEFGHIJ" << 3 << 0 << "xy"
+        << ""
+        << "ABCDEFGHIJ" << 3;
+    QTest::newRow("a longer text shortened takes no more than it lost")
+        << 5 << Case::None << "ABCDEFG" << -1 << 0 << ""
+        << "\bx"
+        << "ABCDEF" << 6;
+    QTest::newRow("deleting then typing up to the limit") << 5 << Case::None << "ABCDEFG" << -1 << 0 << ""
+                                                          << "\b\b\b\bxyzw"
+                                                          << "ABCxy" << 5;
+    QTest::newRow("typing over part of a longer text") << 5 << Case::None << "ABCDEFG" << 0 << 3 << ""
+                                                       << "xyz"
+                                                       << "xDEFG" << 1;
+    QTest::newRow("upper case still forced") << 6 << Case::Upper << "" << -1 << 0 << ""
+                                             << "joão silva"
+                                             << "JOÃO S" << 6;
+    QTest::newRow("upper case on a paste cut to fit") << 6 << Case::Upper << "AB" << 1 << 0 << "ção da"
+                                                      << ""
+                                                      << "AÇÃO B" << 5;
+    QTest::newRow("lower case still forced") << 5 << Case::Lower << "" << -1 << 0 << "WWW.EXEMPLO"
+                                             << ""
+                                             << "www.e" << 5;
+    QTest::newRow("a longer text set by code takes the case and stays whole")
+        << 3 << Case::Upper << "maria josé" << -1 << 0 << ""
+        << ""
+        << "MARIA JOSÉ" << 10;
+    QTest::newRow("no limit") << 0 << Case::Upper << "" << -1 << 0 << ""
+                              << "abcdefghij"
+                              << "ABCDEFGHIJ" << 10;
+}
+
+void TestWidgets::typingLimitHoldsBackOnlyTheUser() {
+    QFETCH(int, limit);
+    QFETCH(Case, letterCase);
+    QFETCH(QString, setByCode);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(int, expectedCursor);
+
+    EditWindow form(1);
+    QVERIFY(form.show());
+    QLineEdit* edit = form.edit(0);
+    tv::limitTyping(edit, limit);
+    if (letterCase != Case::None)
+        tv::forceCase(edit, letterCase == Case::Upper ? tv::LetterCase::Upper : tv::LetterCase::Lower);
+    QCOMPARE(tv::typingLimit(edit), limit);
+    QSignalSpy rejected(edit, &QLineEdit::inputRejected);
+    edit->setText(setByCode);
+    edit->setFocus();
+    if (selectFrom >= 0)
+        edit->setSelection(selectFrom, selectLength);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    tv::test::typeInto(edit, typed);
+
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(edit->cursorPosition(), expectedCursor);
+    QCOMPARE(rejected.count(), 0); // nothing went through QLineEdit's own maximum length
+}
+
+// Text dropped into the edit is held back like text pasted.
+void TestWidgets::typingLimitCutsADrop() {
+    EditWindow form(1);
+    QVERIFY(form.show());
+    QLineEdit* edit = form.edit(0);
+    tv::limitTyping(edit, 6);
+    tv::forceCase(edit, tv::LetterCase::Upper);
+    edit->setText("ABCD");
+    QMimeData data;
+    data.setText("xyz");
+    const QPointF end(edit->width() - 2, edit->height() / 2.0);
+    QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+
+    QCOMPARE(edit->text(), QStringLiteral("ABCDXY"));
+}
+
+// A text set by code while the edit's signals are blocked is still the text the limit starts from.
+void TestWidgets::typingLimitKeepsATextSetWithSignalsBlocked() {
+    EditWindow form(1);
+    QVERIFY(form.show());
+    QLineEdit* edit = form.edit(0);
+    tv::limitTyping(edit, 5);
+    edit->blockSignals(true);
+    edit->setText("ABCDEFGH");
+    edit->blockSignals(false);
+    edit->setFocus();
+    edit->end(false);
+
+    tv::test::typeInto(edit, "x");
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGH"));
+    tv::test::typeInto(edit, "\b\b\b\bxyz");
+    QCOMPARE(edit->text(), QStringLiteral("ABCDx"));
+}
+
+// forceCase and limitTyping share the validator slot: neither undoes the other, whichever comes
+// first.
+void TestWidgets::typingLimitAndLetterCaseInEitherOrder_data() {
+    QTest::addColumn<bool>("caseFirst");
+    QTest::newRow("case, then limit") << true;
+    QTest::newRow("limit, then case") << false;
+}
+
+void TestWidgets::typingLimitAndLetterCaseInEitherOrder() {
+    QFETCH(bool, caseFirst);
+    EditWindow form(1);
+    QVERIFY(form.show());
+    QLineEdit* edit = form.edit(0);
+    if (caseFirst)
+        tv::forceCase(edit, tv::LetterCase::Lower);
+    tv::limitTyping(edit, 4);
+    if (!caseFirst)
+        tv::forceCase(edit, tv::LetterCase::Lower);
+    edit->setFocus();
+
+    tv::test::typeInto(edit, "ABCDEF");
+
+    QCOMPARE(edit->text(), QStringLiteral("abcd"));
+    QCOMPARE(tv::typingLimit(edit), 4);
+}
+
+// A date edit keeps its mask and its length; a limit given to it changes nothing.
+void TestWidgets::typingLimitLeavesADateMaskAlone() {
+    EditWindow form(1);
+    QVERIFY(form.show());
+    QLineEdit* edit = form.edit(0);
+    tv::makeDateEdit(edit);
+    tv::limitTyping(edit, 10);
+    edit->setText("01/01/1800");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+
+    QTest::keyClicks(edit, "31122099");
+
+    QCOMPARE(tv::maskText(edit), QStringLiteral("31/12/2099"));
+    edit->setText("  /  /    ");
+    QCOMPARE(tv::maskText(edit), QStringLiteral("  /  /    "));
 }
 
 // ---- Radio groups -----------------------------------------------------------------------------

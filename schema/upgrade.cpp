@@ -1,0 +1,125 @@
+#include "schema/upgrade.h"
+
+#include "platform/dberror.h"
+#include "schema/ddl.h"
+#include "schema/tables.h"
+
+namespace tv::schema {
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("esquema");
+// Taken by every upgrading connection of a PostgreSQL database until its step commits; the
+// version table may not exist yet, so there is no row to lock.
+constexpr qint64 kUpgradeLock = 0x54765363686d6131; // "TvSchma1"
+
+QStringList widerTexts(Dialect dialect, const char* table, const QList<QPair<const char*, int>>& widths) {
+    QList<FieldDef> columns;
+    for (const auto& [name, size] : widths)
+        columns.append({name, FieldType::String, size});
+    return textWidthStatements(table, columns, dialect);
+}
+
+bool hasVersionTable(Database& db) {
+    return !db.tableColumns(kVersionTable).isEmpty();
+}
+
+// Inside the step's transaction: the lock, then the version as it stands under the lock.
+int lockedVersion(Database& db) {
+    if (db.dialect() == Dialect::Postgres)
+        db.exec("SELECT pg_advisory_xact_lock(?)", {kUpgradeLock});
+    return schemaVersion(db); // SQLite: BEGIN IMMEDIATE took the write lock already
+}
+
+void writeVersion(Database& db, int version) {
+    if (!hasVersionTable(db))
+        for (const QString& statement : createStatements(table(kVersionTable), db.dialect()))
+            db.exec(statement);
+    if (db.exec("UPDATE esquema SET versao = ?", {version}) == 0)
+        db.exec("INSERT INTO esquema (versao) VALUES (?)", {version});
+}
+
+const SchemaStep& stepTo(int version) {
+    for (const SchemaStep& s : schemaSteps())
+        if (s.version == version)
+            return s;
+    throw DbError(QString("Não há passo de atualização do banco de dados para a versão %1").arg(version));
+}
+
+// Runs the step after the version found under the lock, if there is one; gives the versions
+// before and after.
+QPair<int, int> runNextStep(Database& db) {
+    int found = 0;
+    const SchemaStep* step = nullptr;
+    try {
+        db.startTransaction();
+        found = lockedVersion(db);
+        if (found >= newestSchemaVersion()) { // another workstation got there first
+            db.commit();
+            return {found, found};
+        }
+        step = &stepTo(found + 1);
+        for (const QString& statement : step->statements(db.dialect()))
+            db.exec(statement);
+        writeVersion(db, step->version);
+        db.commit();
+    } catch (const DbError& e) {
+        db.rollback();
+        if (!step)
+            throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
+        throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")
+                          .arg(found)
+                          .arg(step->version)
+                          .arg(step->change, e.text()));
+    }
+    return {found, step->version};
+}
+
+} // namespace
+
+const QList<SchemaStep>& schemaSteps() {
+    static const QList<SchemaStep> steps{
+        // Mobile numbers with their area code, agencies with their check digit ("1234-5"), and the
+        // description as long as the cheque form's box.
+        {2, "cheque: fone com 40, agencia com 10 e descricao com 65 caracteres",
+         [](Dialect d) {
+             return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
+         }},
+    };
+    return steps;
+}
+
+int newestSchemaVersion() {
+    return schemaSteps().isEmpty() ? 1 : schemaSteps().last().version;
+}
+
+int schemaVersion(Database& db) {
+    if (!hasVersionTable(db))
+        return 1;
+    const QVariant v = db.selectValue("SELECT max(versao) FROM esquema");
+    return v.isNull() ? 1 : v.toInt();
+}
+
+SchemaUpgrade upgradeSchema(Database& db) {
+    int version = schemaVersion(db);
+    SchemaUpgrade upgrade{version, version};
+    bool upgraded = false;
+    while (version < newestSchemaVersion()) {
+        const auto [before, after] = runNextStep(db);
+        if (!upgraded && after > before) {
+            upgrade.from = before;
+            upgraded = true;
+        }
+        version = after;
+    }
+    if (!upgraded)
+        upgrade.from = version;
+    upgrade.to = version;
+    return upgrade;
+}
+
+void recordNewestSchemaVersion(Database& db) {
+    writeVersion(db, newestSchemaVersion());
+}
+
+} // namespace tv::schema

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tv::schema {
+
+// The main database's schema changes in numbered steps. Its version is the only row of the table
+// `esquema` (field `versao`); a database without that table is at version 1, the schema as it was
+// made before the first step. Each step runs in one transaction together with the raise of the
+// version, so a database is always at one version and has all of that version's changes.
+struct SchemaStep {
+    int version;    // the version the step brings the database to: the one before, plus 1
+    QString change; // what it changes, for messages
+    std::function<QStringList(Dialect)> statements;
+};
+const QList<SchemaStep>& schemaSteps();
+int newestSchemaVersion();
+
+// The version the database is at.
+int schemaVersion(Database& db);
+
+// What an upgrade found and left: `from` is the version before the first step it ran (equal to
+// `to` when there was nothing to do).
+struct SchemaUpgrade {
+    int from = 0;
+    int to = 0;
+};
+
+// Brings the main database to the newest version, step by step. Workstations that start at the
+// same time upgrade once: a step holds the database's write lock (SQLite) or the upgrade lock
+// (PostgreSQL) from before it reads the version until it commits. A step that fails is rolled
+// back, leaving the database as it was before that step; the DbError says which step and why.
+// A database at a newer version than this program knows is left alone.
+SchemaUpgrade upgradeSchema(Database& db);
+
+// Records the newest version in a database whose tables were just made as mainTables() declares
+// them.
+void recordNewestSchemaVersion(Database& db);
+
+} // namespace tv::schema
