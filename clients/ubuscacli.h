@@ -51,6 +51,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
+public slots:
+    void reject() override;
+
 private:
     void mostraCliente();
     void setBusca(const QString& texto);
