@@ -95,7 +95,11 @@ void Tfrmcheque::FormCreate() {
     connect(ui_->btbuscacli, &QToolButton::clicked, this, [this] { executa([this] { btbuscacliClick(); }); });
     connect(ui_->btbuscabanco, &QToolButton::clicked, this,
             [this] { executa([this] { btbuscabancoClick(); }); });
-    tv::armButtonKeys(this, [this] { btcancelaClick(); });
+    // ESC in any box closes the form, the responsible's name included (it has no keys of its own).
+    const auto cancela = [this] {
+        btcancelaClick();
+    };
+    tv::armButtonKeys(this, cancela, cancela);
 }
 
 // Key down moves the focus and starts the look-ups; the character filter decides what is typed.

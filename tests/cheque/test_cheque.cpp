@@ -482,7 +482,8 @@ private slots:
         QCOMPARE(t.field("codigobanco").text(), codigobanco);
     }
 
-    // The buttons take ENTER and SPACE as a press; ESC on them is the form's own: close unsaved.
+    // The buttons take ENTER and SPACE as a press; ESC on them, as in any box, is the form's own:
+    // close unsaved.
     void buttonKeys_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("key");
@@ -493,6 +494,8 @@ private slots:
         QTest::newRow("ESC on Salvar") << "btsalva" << int(Qt::Key_Escape) << false << false;
         QTest::newRow("ENTER on Voltar") << "btcancela" << int(Qt::Key_Return) << false << false;
         QTest::newRow("ESC on Voltar") << "btcancela" << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("ESC in the responsible's name")
+            << "edtnomecli" << int(Qt::Key_Escape) << false << false;
     }
     void buttonKeys() {
         QFETCH(QString, button);
@@ -506,10 +509,14 @@ private slots:
         f.ui().edtnome->setText("PELAS TECLAS DOS BOTOES");
         f.ui().edtdocumento->setText("000999");
         f.ui().edtbanco->setFocus();
-        QTest::keyClick(f.focused(), Qt::Key_Down); // from the bank's name to "&Salvar"
-        if (button == "btcancela")
+        QTest::keyClick(f.focused(), Qt::Key_Down);            // from the bank's name to "&Salvar"
+        for (const char* next : {"btcancela", "edtnomecli"}) { // TAB on from "&Salvar"
+            if (f.focused()->objectName() == button)
+                break;
             QTest::keyClick(f.focused(), Qt::Key_Tab);
-        auto* target = f->findChild<QPushButton*>(button);
+            QCOMPARE(f.focused()->objectName(), QString(next));
+        }
+        QWidget* target = f->findChild<QWidget*>(button);
         QCOMPARE(f.focused(), target);
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(chequeCount(), before + (saved ? 1 : 0));
