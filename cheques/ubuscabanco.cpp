@@ -5,15 +5,13 @@
 #include "cheques/uprinc.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscabanco.h"
-
-#include <QKeyEvent>
-#include <functional>
 
 namespace {
 
@@ -34,27 +32,6 @@ void tirafiltro(tv::Table& t) {
     else
         t.setFilter(QString());
 }
-
-// Double clicks anywhere on the grid's rows area, an empty grid included, as the list's own
-// double click.
-class DuploClique : public QObject {
-public:
-    DuploClique(QWidget* area, std::function<void()> acao) : QObject(area), acao_(std::move(acao)) {
-        area->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            acao_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> acao_;
-};
 
 } // namespace
 
@@ -91,23 +68,29 @@ Tfrmbuscabanco::Tfrmbuscabanco(QWidget* parent)
     tv::KeyRouter::onKeyDown(
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridpgtoKeyDown(key); }); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& key) { executa([&] { dbgridpgtoKeyPress(key); }); });
-    new DuploClique(grid->viewport(), [this] { executa([this] { dbgridpgtoDblClick(); }); });
+    connect(grid, &tv::DataGrid::rowsDoubleClicked, this,
+            [this] { executa([this] { dbgridpgtoDblClick(); }); });
+    tv::armButtonKeys(this, [this] { ui_->btcancela->click(); });
 }
 
 Tfrmbuscabanco::~Tfrmbuscabanco() = default;
 
 void Tfrmbuscabanco::FormActivate() {
     tv::Table& t = bancos();
+    // The bank the table is on stays current, also when a word search is dropped here.
+    const qint64 atual = t.isOpen() ? t.recordKey() : 0;
     tirafiltro(t);
     t.setIndexName("banco");
     t.open();
+    if (atual != 0)
+        t.gotoRecordKey(atual);
 }
 
 void Tfrmbuscabanco::dbgridpgtoKeyPress(QChar& key) {
     const QString texto = tv::typedSearch(ui_->edtbusca->text(), key);
     if (texto != ui_->edtbusca->text())
         ui_->edtbusca->setText(texto); // each change runs the search
-    // No character reaches the grid: its own search by the first column would move the cursor.
+    // The characters are the search text's, never the grid's.
     key = QChar();
 }
 
@@ -162,10 +145,4 @@ void Tfrmbuscabanco::centraliza() {
     QRect frame = frameGeometry();
     frame.moveCenter(frmprinc->frameGeometry().center());
     move(frame.topLeft());
-}
-
-void Tfrmbuscabanco::keyPressEvent(QKeyEvent* event) {
-    // The grid's handlers give ENTER and ESC their meaning; QDialog's own (default button, reject)
-    // must not answer for them from another control.
-    event->accept();
 }

@@ -6,6 +6,7 @@
 #include "cheques/uprinc.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ucheque.h"
@@ -82,9 +83,6 @@ void Tfrmcheque::FormCreate() {
     tv::makeDateEdit(ui_->edtdata);
     tv::makeDateEdit(ui_->edtvencimento);
 
-    // ENTER belongs to the edits: it must never press a button of the dialog.
-    for (QPushButton* b : {ui_->btsalva, ui_->btcancela})
-        b->setAutoDefault(false), b->setDefault(false);
     const QIcon lupa = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     ui_->btbuscacli->setIcon(lupa);
     ui_->btbuscabanco->setIcon(lupa);
@@ -99,6 +97,11 @@ void Tfrmcheque::FormCreate() {
     connect(ui_->btbuscacli, &QToolButton::clicked, this, [this] { executa([this] { btbuscacliClick(); }); });
     connect(ui_->btbuscabanco, &QToolButton::clicked, this,
             [this] { executa([this] { btbuscabancoClick(); }); });
+    // ESC in any box closes the form, the responsible's name included (it has no keys of its own).
+    const auto cancela = [this] {
+        btcancelaClick();
+    };
+    tv::armButtonKeys(this, cancela, cancela);
 }
 
 // Key down moves the focus and starts the look-ups; the character filter decides what is typed.

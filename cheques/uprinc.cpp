@@ -9,6 +9,7 @@
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
@@ -19,7 +20,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "cheques/uqrcheques.h"
@@ -91,6 +94,7 @@ void Tfrmprinc::FormCreate() {
 
     ui_->rgc->setItems({"F6 - Vencimento", "F7 - Data", "F8 - Nome", "F9 - Nº Cheque"});
     ui_->rgc->setItemIndex(0);
+    ordemLista_ = 0;
     ui_->RadioGroup1->setColumns(2);
     ui_->RadioGroup1->setItems({"Depositados", "Abertos", "Tudo"});
     ui_->RadioGroup1->setItemIndex(-1);
@@ -127,15 +131,15 @@ void Tfrmprinc::FormCreate() {
     tv::KeyRouter::onKeyDown(
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfichaKeyDown(key); }); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& ch) { executa([&] { dbgridfichaKeyPress(ch); }); });
-    connect(grid, &QTableView::doubleClicked, this, [this] { executa([this] { dbgridfichaDblClick(); }); });
-    // ENTER on a focused button presses it, as SPACE does: the filter is walked with ENTER and ends
-    // on "Aplicar filtragem".
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(true);
+    connect(ui_->DBGridficha, &tv::DataGrid::rowsDoubleClicked, this,
+            [this] { executa([this] { dbgridfichaDblClick(); }); });
     connect(ui_->btnovo, &QPushButton::clicked, this, [this] { executa([this] { btnovoClick(); }); });
     connect(ui_->btaltera, &QPushButton::clicked, this, [this] { executa([this] { btalteraClick(); }); });
     connect(ui_->btapaga, &QPushButton::clicked, this, [this] { executa([this] { btapagaClick(); }); });
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
+    // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
+    // button goes to the list, as from the filter fields.
+    tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
 }
 
 bool Tfrmprinc::event(QEvent* e) {
@@ -228,6 +232,9 @@ void Tfrmprinc::btokClick() {
     static const char* const indices[] = {"vencimento", "data", "nome", "documento"};
     tv::Table& cheques = *dm->tblcheque;
     const int ordem = ui_->rgc->itemIndex();
+    // The ordering box shows the order the list is in: when the list is not filtered again, the
+    // item chosen for it goes back to the one in force (and its key can be pressed again).
+    const auto mostraOrdem = qScopeGuard([this] { mostraOrdemLista(); });
     const QString indice = ordem >= 0 ? indices[ordem] : cheques.indexName();
 
     // Everything is read and checked before the list changes, so a field in error leaves the
@@ -258,6 +265,8 @@ void Tfrmprinc::btokClick() {
         filtro += " and status like '" + ui_->lb_rdgroup->text() + "'";
 
     cheques.setView(indice, filtro, true);
+    if (ordem >= 0)
+        ordemLista_ = ordem;
     if (!cheques.isOpen())
         cheques.open();
     // The same condition for the sum statement; the total itself adds the amounts as displayed.
@@ -265,6 +274,11 @@ void Tfrmprinc::btokClick() {
     dm->qrsoma.setSql("select sum(valor) total from cheque where " + where.sql, where.params);
     ui_->edttotal->setText(formatavalor(double(cheques.sumCents()) / 100.0));
     ui_->DBGridficha->setFocus();
+}
+
+void Tfrmprinc::mostraOrdemLista() {
+    const QSignalBlocker semFiltrar(ui_->rgc); // showing the order must not apply it again
+    ui_->rgc->setItemIndex(ordemLista_);
 }
 
 void Tfrmprinc::rgcClick() {

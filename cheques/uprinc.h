@@ -69,10 +69,12 @@ private:
     void loginInicial();
     void mostraCliente();
     void clienteNaoEncontrado();
+    void mostraOrdemLista();
     QList<QLineEdit*> filterEdits() const;
 
     std::unique_ptr<Ui::Tfrmprinc> ui_;
     tv::GridModel* grade_ = nullptr;
+    int ordemLista_ = 0; // the item of rgc whose index the list was last filtered in
 };
 
 extern Tfrmprinc* frmprinc;

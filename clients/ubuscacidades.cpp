@@ -4,6 +4,8 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/buttonkeys.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
@@ -11,7 +13,6 @@
 #include "ui_ubuscacidades.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -49,11 +50,12 @@ Tfrmbuscacidades::Tfrmbuscacidades(QWidget* parent)
     connect(ui_->btok, &QPushButton::clicked, this, [this] { btokClick(); });
     connect(ui_->btvolta, &QPushButton::clicked, this, [this] { executa([this] { btvoltaClick(); }); });
 
-    QTableView* grid = ui_->dbgridcfop;
-    grid->viewport()->installEventFilter(this);
+    tv::DataGrid* grid = ui_->dbgridcfop;
+    connect(grid, &tv::DataGrid::rowsDoubleClicked, this, [this] { dbgridcfopDblClick(); });
     tv::KeyRouter::onKeyDown(grid, [this](int& key, Qt::KeyboardModifiers) { dbgridcfopKeyDown(key); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& key) { dbgridcfopKeyPress(key); });
     ligagrade();
+    tv::armButtonKeys(this, [this] { ui_->btvolta->click(); });
 }
 
 Tfrmbuscacidades::~Tfrmbuscacidades() = default;
@@ -86,7 +88,7 @@ void Tfrmbuscacidades::dbgridcfopKeyPress(QChar& key) {
     const QString texto = tv::typedSearch(ui_->edtbusca->text(), key);
     if (texto != ui_->edtbusca->text())
         ui_->edtbusca->setText(texto); // each change runs the search
-    // No character reaches the grid: its own search by the first column would move the cursor.
+    // The characters are the search text's, never the grid's.
     key = QChar();
 }
 
@@ -135,18 +137,6 @@ void Tfrmbuscacidades::showEvent(QShowEvent* event) {
     }
     executa([this] { FormActivate(); });
     ui_->dbgridcfop->setFocus(Qt::OtherFocusReason);
-}
-
-void Tfrmbuscacidades::keyPressEvent(QKeyEvent* event) {
-    // The grid's handlers give ENTER and ESC their meaning; QDialog's own (default button, reject)
-    // must not answer for them from another control.
-    event->accept();
-}
-
-bool Tfrmbuscacidades::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->dbgridcfop->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        dbgridcfopDblClick();
-    return QDialog::eventFilter(watched, event);
 }
 
 bool filtracidade(const QString& nome) {

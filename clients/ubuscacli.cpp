@@ -8,6 +8,7 @@
 #include "clients/uimagem.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
@@ -88,7 +89,7 @@ void Tfrmbuscacli::FormCreate() {
     tv::KeyRouter::onKeyDown(
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfornKeyDown(key); }); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& ch) { executa([&] { dbgridfornKeyPress(ch); }); });
-    connect(grid, &QTableView::doubleClicked, this, [this] { executa([this] { btokClick(); }); });
+    connect(grid, &tv::DataGrid::rowsDoubleClicked, this, [this] { executa([this] { btokClick(); }); });
 
     const auto click = [this](QAbstractButton* button, void (Tfrmbuscacli::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
@@ -104,6 +105,11 @@ void Tfrmbuscacli::FormCreate() {
     click(ui_->btnavega, &Tfrmbuscacli::btnavegaClick);
 
     connect(dm->dtscli.get(), &tv::DataSource::dataChange, this, [this] { mostraCliente(); });
+    // ESC leaves as "ESC - Voltar" whatever has the focus (an ordering item, the notes).
+    const auto volta = [this] {
+        reject();
+    };
+    tv::armButtonKeys(this, volta, volta);
 }
 
 void Tfrmbuscacli::showEvent(QShowEvent* event) {
@@ -259,7 +265,13 @@ void Tfrmbuscacli::btokClick() {
 void Tfrmbuscacli::btvoltaClick() {
     tv::Table& t = clientes();
     t.setView(t.indexName(), "codigo<0", true);
-    reject();
+    QDialog::reject();
+}
+
+// Every way out without a choice (ESC, the close box) leaves as "ESC - Voltar" does, so the caller
+// never takes the highlighted client for a chosen one.
+void Tfrmbuscacli::reject() {
+    executa([this] { btvoltaClick(); });
 }
 
 void Tfrmbuscacli::btnovoClick() {

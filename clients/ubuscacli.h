@@ -13,7 +13,8 @@ class GridModel;
 
 // The client search window: lists the register, narrows it as the user types in the grid, shows
 // the highlighted client's details, photograph and notes, and leaves tblcli on the chosen client
-// (ENTER) or showing no record (ESC). The caller creates it, runs exec() and lets it go.
+// (ENTER) or showing no record (ESC, or the close box). The caller creates it, runs exec() and
+// lets it go.
 class Tfrmbuscacli : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+public slots:
+    void reject() override;
 
 private:
     void mostraCliente();

@@ -4,6 +4,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ubuscacidades.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ucadcli.h"
@@ -96,9 +97,6 @@ Tfrmcadcli::Tfrmcadcli(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
             l.edit != ui_->edtcodigo)
             tv::forceCase(l.edit, l.minusculas ? tv::LetterCase::Lower : tv::LetterCase::Upper);
     }
-    // ENTER belongs to the edits: it must never press a button of the dialog.
-    for (QPushButton* b : {ui_->btsalva, ui_->btcancela})
-        b->setAutoDefault(false), b->setDefault(false);
     tv::makeDateEdit(ui_->edtdtcad);
     tv::makeDateEdit(ui_->edtdtnascim);
 
@@ -145,6 +143,9 @@ Tfrmcadcli::Tfrmcadcli(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     connect(ui_->btverificacnpj, &QToolButton::clicked, this, [this] { btverificacnpjClick(); });
     connect(ui_->btverificaie, &QToolButton::clicked, this,
             [this] { executa([this] { btverificaieClick(); }); });
+    // The notes take ENTER as a new line; TAB leaves them, and ESC does nothing there.
+    ui_->edtobs->setTabChangesFocus(true);
+    tv::armButtonKeys(this, [this] { btcancelaClick(); });
 }
 
 Tfrmcadcli::~Tfrmcadcli() = default;

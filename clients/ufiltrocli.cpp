@@ -2,11 +2,11 @@
 
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ufiltrocli.h"
 
-#include <QKeyEvent>
 #include <QScreen>
 
 namespace {
@@ -79,6 +79,8 @@ Tfrmfiltro::Tfrmfiltro(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->btaplica, &QPushButton::clicked, this, [this] { executa([this] { btaplicaClick(); }); });
     connect(ui->btlimpa, &QPushButton::clicked, this, [this] { executa([this] { btlimpaClick(); }); });
     connect(ui->btvolta, &QPushButton::clicked, this, [this] { btvoltaClick(); });
+    // "&Aplicar" and "&Limpar" keep the edits' keys; ESC elsewhere (a radio item) does nothing.
+    tv::armButtonKeys(this, [this] { btvoltaClick(); });
 }
 
 Tfrmfiltro::~Tfrmfiltro() = default;
@@ -179,14 +181,6 @@ bool Tfrmfiltro::eventFilter(QObject* watched, QEvent* e) {
             edtnomeExit(edit);
     }
     return QDialog::eventFilter(watched, e);
-}
-
-void Tfrmfiltro::keyPressEvent(QKeyEvent* e) {
-    // ESC acts only through the edits and the two buttons; elsewhere it does nothing (a dialog
-    // would otherwise close on it).
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
-        return;
-    QDialog::keyPressEvent(e);
 }
 
 void Tfrmfiltro::showEvent(QShowEvent* e) {

@@ -5,6 +5,7 @@
 #include "platform/table.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ void DataGrid::setModel(QAbstractItemModel* model) {
         fitPage();
         showCursorOnBar();
     }
+}
+
+void DataGrid::keyboardSearch(const QString& /*search*/) {}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit rowsDoubleClicked();
 }
 
 // Runs on every resize of the grid or of its viewport, which is when the page may change size.

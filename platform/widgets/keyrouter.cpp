@@ -95,6 +95,11 @@ void KeyRouter::onKeyPress(QWidget* widget, KeyPress handler) {
     routerFor(widget)->keyPress_ = std::move(handler);
 }
 
+bool KeyRouter::hasKeyDown(const QWidget* widget) {
+    const auto* router = widget->findChild<KeyRouter*>(QString(), Qt::FindDirectChildrenOnly);
+    return router && router->keyDown_;
+}
+
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != parent() || event == replacement_) {
         return false;

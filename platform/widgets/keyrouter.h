@@ -26,6 +26,7 @@ public:
     // Several widgets may share one handler; a widget has at most one of each kind.
     static void onKeyDown(QWidget* widget, KeyDown handler);
     static void onKeyPress(QWidget* widget, KeyPress handler);
+    static bool hasKeyDown(const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -117,6 +117,10 @@ private slots:
     void closingGivesTheOutcome();
     void emptyGridChoosesNothing_data();
     void emptyGridChoosesNothing();
+    void buttonKeys_data();
+    void buttonKeys();
+    void reopeningKeepsTheBankChosen_data();
+    void reopeningKeepsTheBankChosen();
 
     void localizabancoFindsByNumber_data();
     void localizabancoFindsByNumber();
@@ -608,6 +612,93 @@ void TestBancos::emptyGridChoosesNothing() {
     QCOMPARE(shown, 0);
     QVERIFY(!escolhido());
     QCOMPARE(dm->tblbancos->filter(), QString("textsearch('XYZ*' in banco)"));
+}
+
+void TestBancos::buttonKeys_data() {
+    QTest::addColumn<QString>("button"); // focused
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("ENTER on Ok") << "btok" << int(Qt::Key_Return) << int(QDialog::Accepted) << true;
+    QTest::newRow("SPACE on Ok") << "btok" << int(Qt::Key_Space) << int(QDialog::Accepted) << true;
+    QTest::newRow("ESC on Ok") << "btok" << int(Qt::Key_Escape) << int(QDialog::Rejected) << false;
+    QTest::newRow("ENTER on Voltar") << "btcancela" << int(Qt::Key_Return) << int(QDialog::Rejected) << false;
+    QTest::newRow("ESC on Voltar") << "btcancela" << int(Qt::Key_Escape) << int(QDialog::Rejected) << false;
+}
+
+// A focused button takes ENTER and SPACE as a press; ESC on it is the grid's ESC, "ESC - Voltar".
+void TestBancos::buttonKeys() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QFETCH(bool, chosen);
+    QString why;
+    QVERIFY2(abre("sqlite", &why), qPrintable(why));
+    QString third;
+    bool focused = false;
+    const int got = rodaJanela([&](Tfrmbuscabanco& frm) {
+        QTableView* grid = frm.ui()->dbgridpgto;
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        third = bancoAtual();
+        auto* target = frm.findChild<QPushButton*>(button);
+        target->setFocus();
+        focused = QApplication::focusWidget() == target;
+        QTest::keyClick(target, Qt::Key(key));
+    });
+    QVERIFY(focused);
+    QCOMPARE(got, result);
+    QCOMPARE(escolhido(), chosen);
+    if (chosen)
+        QCOMPARE(bancoAtual(), third);
+    else
+        QCOMPARE(dm->tblbancos->filter(), kNenhum);
+}
+
+void TestBancos::reopeningKeepsTheBankChosen_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("typed"); // in the first window, before ENTER
+    QTest::addColumn<QString>("banco");
+    for (const char* b : {"sqlite", "postgres"}) {
+        // A word that begins no name: the word search leaves one bank, which is chosen.
+        QTest::addRow("%s after a word search", b) << b << "sicoob"
+                                                   << "BANCO COOPERATIVO SICOOB S.A. - BANCO SICOOB";
+        QTest::addRow("%s after a name", b) << b << "itau"
+                                            << "ITAU UNIBANCO HOLDING S.A.";
+    }
+}
+
+// The window shows every bank again when reopened, still on the bank chosen last time.
+void TestBancos::reopeningKeepsTheBankChosen() {
+    QFETCH(QString, backend);
+    QFETCH(QString, typed);
+    QFETCH(QString, banco);
+    QString why;
+    QVERIFY2(abre(backend, &why), qPrintable(why));
+    QCOMPARE(rodaJanela([&](Tfrmbuscabanco& frm) {
+                 QTest::keyClicks(frm.ui()->dbgridpgto, typed);
+                 QTest::keyClick(frm.ui()->dbgridpgto, Qt::Key_Return);
+             }),
+             int(QDialog::Accepted));
+    QCOMPARE(bancoAtual(), banco);
+    QString current, shown, index;
+    int count = -1;
+    bool filtered = true;
+    const int result = rodaJanela([&](Tfrmbuscabanco& frm) {
+        current = bancoAtual();
+        shown = nomeNaGrade(frm.ui()->dbgridpgto);
+        index = dm->tblbancos->indexName();
+        count = tv::test::listedRecords(frm.ui()->dbgridpgto);
+        filtered = dm->tblbancos->filtered();
+        QTest::keyClick(frm.ui()->dbgridpgto, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(current, banco);
+    QCOMPARE(shown, banco);
+    QCOMPARE(index, QString("banco"));
+    QCOMPARE(count, kBancos);
+    QVERIFY(!filtered);
+    QCOMPARE(bancoAtual(), banco);
 }
 
 // ---- localizabanco ----

@@ -3,6 +3,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ubuscacli.h"
+#include "platform/widgets/radiogroup.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -131,6 +134,56 @@ private slots:
         QCOMPARE(window_->result(), int(QDialog::Rejected));
         QCOMPARE(dm->tblcli->filter(), QString("codigo<0"));
         QCOMPARE(dm->tblcli->recordCount(), 0);
+        QVERIFY(dm->tblcli->field("codigo").isNull());
+    }
+
+    // Every way out without a choice leaves as "ESC - Voltar": whatever has the focus, and the
+    // close box too.
+    void leavingWithoutChoosing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("ESC in the grid") << "grid";
+        QTest::newRow("ESC after a click on an ordering item") << "ordering";
+        QTest::newRow("ESC after a click in the notes") << "notes";
+        QTest::newRow("close box") << "close";
+    }
+    void leavingWithoutChoosing() {
+        QFETCH(QString, how);
+        type("sonia r");
+        QCOMPARE(dm->tblcli->field("codigo").text(), QString("6"));
+        QWidget* focused = ui().dbgridforn;
+        if (how == "ordering") {
+            QRadioButton* item = ui().rgc->button(2);
+            QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(8, item->height() / 2));
+            QCOMPARE(dm->tblcli->indexName(), QString("cnpj")); // the click chose the order
+            focused = item;
+        } else if (how == "notes") {
+            QTest::mouseClick(ui().Memo1->viewport(), Qt::LeftButton);
+            focused = ui().Memo1;
+        }
+        if (how == "close") {
+            window_->close();
+        } else {
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QTest::keyClick(focused, Qt::Key_Escape);
+        }
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(window_->result(), int(QDialog::Rejected));
+        QCOMPARE(dm->tblcli->filter(), QString("codigo<0"));
+        QVERIFY(dm->tblcli->filtered());
+        QCOMPARE(dm->tblcli->recordCount(), 0);
+        QVERIFY(dm->tblcli->field("codigo").isNull());
+        QVERIFY(!dm->pesquisa_cli);
+    }
+
+    // A double click on the grid's empty area is the grid's double click: OK, with no client.
+    void doubleClickOnAnEmptyGridChoosesNothing() {
+        type("zzz");
+        QCOMPARE(dm->tblcli->recordCount(), 0);
+        QWidget* rows = ui().dbgridforn->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rect().center());
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, rows->rect().center());
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(window_->result(), int(QDialog::Accepted));
         QVERIFY(dm->tblcli->field("codigo").isNull());
     }
 

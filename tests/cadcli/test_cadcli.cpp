@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,61 @@ private slots:
         QVERIFY(!form_->isVisible());
         QCOMPARE(form_->result(), int(QDialog::Rejected));
         QCOMPARE(stored(1, "nome"), name);
+    }
+
+    // The notes take ENTER as a new line; ESC there does nothing and TAB moves on.
+    void notesKeepEscapeAndTab() {
+        open(false, 1);
+        const QString obs = stored(1, "obs");
+        ui().edtobs->setFocus();
+        ui().edtobs->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui().edtobs, "linha");
+        QTest::keyClick(ui().edtobs, Qt::Key_Return);
+        QTest::keyClick(ui().edtobs, Qt::Key_Escape);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(QApplication::focusWidget(), ui().edtobs);
+        QTest::keyClick(ui().edtobs, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().cbcliente);
+        QVERIFY(!ui().edtobs->toPlainText().contains('\t'));
+        QVERIFY(!ui().edtobs->toPlainText().contains(QChar(27)));
+        QVERIFY(ui().edtobs->toPlainText().endsWith("linha\n"));
+        QCOMPARE(stored(1, "obs"), obs); // nothing was saved on the way
+        QTest::keyClick(ui().cbcliente, Qt::Key_Escape);
+        QVERIFY(!form_->isVisible());
+    }
+
+    // The buttons take ENTER and SPACE; ESC on them is the form's own: close without saving.
+    void buttonKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("ENTER on Salvar") << "btsalva" << int(Qt::Key_Return) << true;
+        QTest::newRow("SPACE on Salvar") << "btsalva" << int(Qt::Key_Space) << true;
+        QTest::newRow("ESC on Salvar") << "btsalva" << int(Qt::Key_Escape) << false;
+        QTest::newRow("ENTER on Cancelar") << "btcancela" << int(Qt::Key_Return) << false;
+        QTest::newRow("ESC on Cancelar") << "btcancela" << int(Qt::Key_Escape) << false;
+    }
+    void buttonKeys() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        dm->dbdados.exec("UPDATE cliente SET fone = '1111-2222' WHERE codigo = 5");
+        open(false, 5);
+        ui().edtfone->setFocus();
+        ui().edtfone->setText("9999-0000");
+        // From the last edit to the buttons, as the user goes: ENTER and DOWN through the tab order.
+        ui().edtlimite->setFocus();
+        QTest::keyClick(ui().edtlimite, Qt::Key_Return); // the limit check box
+        QTest::keyClick(ui().cblimite, Qt::Key_Down);    // the disabled code is passed over
+        QCOMPARE(QApplication::focusWidget(), ui().btsalva);
+        if (button == "btcancela")
+            QTest::keyClick(ui().btsalva, Qt::Key_Tab);
+        auto* target = form_->findChild<QPushButton*>(button);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key));
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(form_->result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(stored(5, "fone"), QString(saved ? "9999-0000" : "1111-2222"));
     }
 
     void aLimitThatIsNotANumberSavesNothing() {

@@ -482,6 +482,54 @@ private slots:
         QCOMPARE(t.field("codigobanco").text(), codigobanco);
     }
 
+    // The buttons take ENTER and SPACE as a press; ESC on them, as in any box, is the form's own:
+    // close unsaved.
+    void buttonKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("open"); // the form stays open (a save clears it for the next cheque)
+        QTest::newRow("ENTER on Salvar") << "btsalva" << int(Qt::Key_Return) << true << true;
+        QTest::newRow("SPACE on Salvar") << "btsalva" << int(Qt::Key_Space) << true << true;
+        QTest::newRow("ESC on Salvar") << "btsalva" << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("ENTER on Voltar") << "btcancela" << int(Qt::Key_Return) << false << false;
+        QTest::newRow("ESC on Voltar") << "btcancela" << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("ESC in the responsible's name")
+            << "edtnomecli" << int(Qt::Key_Escape) << false << false;
+    }
+    void buttonKeys() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        QFETCH(bool, open);
+        DemoProgram program;
+        const int before = chequeCount();
+        Form f(true);
+        f.ui().edtcodigo->setText("2");
+        f.ui().edtnome->setText("PELAS TECLAS DOS BOTOES");
+        f.ui().edtdocumento->setText("000999");
+        f.ui().edtbanco->setFocus();
+        QTest::keyClick(f.focused(), Qt::Key_Down);            // from the bank's name to "&Salvar"
+        for (const char* next : {"btcancela", "edtnomecli"}) { // TAB on from "&Salvar"
+            if (f.focused()->objectName() == button)
+                break;
+            QTest::keyClick(f.focused(), Qt::Key_Tab);
+            QCOMPARE(f.focused()->objectName(), QString(next));
+        }
+        QWidget* target = f->findChild<QWidget*>(button);
+        QCOMPARE(f.focused(), target);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(chequeCount(), before + (saved ? 1 : 0));
+        QCOMPARE(f->isVisible(), open);
+        if (saved) {
+            QCOMPARE(dm->dbdados.selectValue("select nome from cheque where documento = '000999'").toString(),
+                     QString("PELAS TECLAS DOS BOTOES"));
+            QCOMPARE(f.ui().edtnome->text(), QString()); // cleared for the next cheque
+        } else {
+            QCOMPARE(f->result(), int(QDialog::Rejected));
+        }
+    }
+
     void escapeClosesWithoutSaving() {
         DemoProgram program;
         const int before = chequeCount();

@@ -4,6 +4,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "platform/widgets/formconventions.h"
+#include "platform/widgets/radiogroup.h"
 #include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
@@ -15,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -301,6 +304,86 @@ private slots:
             QTest::keyClick(ui.btok, Qt::Key_Return); // ENTER goes on to apply the filter
             QCOMPARE(dm->tblcheque->filter(), kDefaultFilter + " and codigo=" + code);
         }
+    }
+
+    // The ordering box shows the order the list is in: an ordering key whose filtering is refused
+    // leaves the box on the order in force, and the key acts again once the field is put right.
+    void orderingBoxFollowsARefusedFiltering_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<QString>("right");
+        QTest::newRow("due date that does not convert") << "edtdtfv"
+                                                        << "31/02/2024"
+                                                        << "31/12/2099";
+        QTest::newRow("client field that is not a code") << "edtcodigo"
+                                                         << "123.456.789-00"
+                                                         << "";
+    }
+    void orderingBoxFollowsARefusedFiltering() {
+        QFETCH(QString, edit);
+        QFETCH(QString, wrong);
+        QFETCH(QString, right);
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        tv::Table& t = *dm->tblcheque;
+        auto* field = frmprinc->findChild<QLineEdit*>(edit);
+        field->setText(wrong);
+        for (int attempt = 0; attempt < 2; ++attempt) { // the key acts every time it is pressed
+            ui.DBGridficha->setFocus();
+            const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
+            QTest::keyClick(ui.DBGridficha, Qt::Key_F7);
+            QTRY_VERIFY(box->seen);
+            QCOMPARE(t.indexName(), QString("vencimento"));
+            QCOMPARE(ui.rgc->itemIndex(), 0);
+        }
+        field->setText(right);
+        ui.DBGridficha->setFocus();
+        QTest::keyClick(ui.DBGridficha, Qt::Key_F7);
+        QCOMPARE(t.indexName(), QString("data"));
+        QCOMPARE(ui.rgc->itemIndex(), 1);
+    }
+
+    // However the client search is left without a choice, the client field gets no client and no
+    // alert notice is shown for the one that was highlighted.
+    void clientSearchLeftWithoutChoosing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("ESC after a click on an ordering item") << "ordering";
+        QTest::newRow("ESC after a click in the notes") << "notes";
+        QTest::newRow("close box") << "close";
+    }
+    void clientSearchLeftWithoutChoosing() {
+        QFETCH(QString, how);
+        Program p("sqlite", false);
+        frmprinc->FormActivate();
+        Ui::Tfrmprinc& ui = p.ui();
+        ui.edtcodigo->setFocus();
+        QTest::keyClicks(ui.edtcodigo, "0");
+        QString title;
+        tv::test::ModalWatch next; // the box that follows the search
+        const tv::test::ModalWatch search = tv::test::whenModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            tv::test::typeText(modal, "sonia r"); // client 6, who has an alert notice
+            next = tv::test::answerNextModal(Qt::Key_Escape);
+            if (how == "close") {
+                modal->close();
+                return;
+            }
+            QWidget* clicked =
+                how == "ordering" ? static_cast<QWidget*>(modal->findChild<tv::RadioGroup*>("rgc")->button(0))
+                                  : modal->findChild<QPlainTextEdit*>("Memo1")->viewport();
+            QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(8, 8));
+            tv::test::pressKey(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(ui.edtcodigo, Qt::Key_Return);
+        QVERIFY(search->seen);
+        QVERIFY(!search->leftOpen);
+        QCOMPARE(title, QString("Pesquisa no Cadastro de Clientes"));
+        QVERIFY(next && next->seen);
+        QCOMPARE(next->text, QString("O cadastro solicitado não foi encontrado !"));
+        QCOMPARE(ui.edtcodigo->text(), QString());
+        QCOMPARE(ui.edtnome->text(), QString());
+        QCOMPARE(frmprinc->focusWidget(), ui.edtcodigo);
     }
 
     void clientChosenInTheSearchWindow() {

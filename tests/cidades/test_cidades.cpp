@@ -127,6 +127,8 @@ private slots:
     void otherCharactersChangeNothing();
     void closingKeysGiveTheOutcome_data();
     void closingKeysGiveTheOutcome();
+    void buttonKeysAndTheEmptyGrid_data();
+    void buttonKeysAndTheEmptyGrid();
     void filtracidadeNarrowsToOneName_data();
     void filtracidadeNarrowsToOneName();
 
@@ -515,6 +517,52 @@ void TestCidades::closingKeysGiveTheOutcome() {
         QVERIFY(!t.filtered());
         QCOMPARE(t.recNo(), 3);
     }
+}
+
+void TestCidades::buttonKeysAndTheEmptyGrid_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("cidade");
+    QTest::newRow("ENTER on Ok") << "btok enter" << int(QDialog::Accepted) << "ABADIANIA";
+    QTest::newRow("SPACE on Ok") << "btok space" << int(QDialog::Accepted) << "ABADIANIA";
+    QTest::newRow("ESC on Ok") << "btok escape" << int(QDialog::Rejected) << "";
+    QTest::newRow("ENTER on Voltar") << "btvolta enter" << int(QDialog::Rejected) << "";
+    // A search that matches nothing leaves the grid empty; a double click there is still OK.
+    QTest::newRow("double click on the empty grid") << "empty dblclick" << int(QDialog::Accepted) << "";
+}
+
+// A focused button takes ENTER and SPACE as a press, and ESC on it is "ESC - Voltar".
+void TestCidades::buttonKeysAndTheEmptyGrid() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    QFETCH(QString, cidade);
+    QString why;
+    QVERIFY2(abre("sqlite", &why), qPrintable(why));
+    bool focused = false;
+    const int got = rodaJanela(QString(), [&](Tfrmbuscacidades& frm) {
+        QTableView* grid = frm.ui()->dbgridcfop;
+        if (how == "empty dblclick") {
+            QTest::keyClicks(grid, "xq");
+            focused = tv::test::listedRecords(grid) == 0;
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());
+            return;
+        }
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        const QStringList parts = how.split(' ');
+        auto* target = frm.findChild<QPushButton*>(parts[0]);
+        target->setFocus();
+        focused = QApplication::focusWidget() == target;
+        const Qt::Key key = parts[1] == "enter"   ? Qt::Key_Return
+                            : parts[1] == "space" ? Qt::Key_Space
+                                                  : Qt::Key_Escape;
+        QTest::keyClick(target, key);
+    });
+    QVERIFY(focused);
+    QCOMPARE(got, result);
+    QCOMPARE(cidadeAtual(), cidade);
+    if (result == QDialog::Rejected)
+        QCOMPARE(dm->tblcidades->filter(), kNenhuma);
 }
 
 void TestCidades::filtracidadeNarrowsToOneName_data() {

@@ -10,6 +10,7 @@
 #include "ui_uprinc.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -291,6 +292,99 @@ private slots:
         tv::test::answerModals(&seen, 1, Qt::Key_1);
         QTest::keyClick(grid(), Qt::Key_Delete);
         QVERIFY(!stored(next));
+    }
+
+    // A double click anywhere on the list's rows area is the list's double click, also on an empty
+    // list, where the change command refuses.
+    void doubleClickOnAnEmptyListRefusesTheChange() {
+        DemoProgram program;
+        startAs(1, false);
+        frmprinc->ui()->edttitular->setText("NINGUEM COM ESTE NOME");
+        frmprinc->btokClick();
+        QCOMPARE(dm->tblcheque->recordCount(), 0);
+        QWidget* rows = grid()->viewport();
+        const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rect().center());
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, rows->rect().center());
+        QTRY_VERIFY(box->seen);
+        QCOMPARE(box->text, QString("Não existe ítem para alterar !"));
+    }
+
+    // Typing in the list moves nothing, so the next command acts on the cheque the user sees.
+    void typingInTheListKeepsTheCheque_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("status letter") << 0;
+        QTest::newRow("issue date digit") << 1;
+        QTest::newRow("cheque number") << 2;
+        QTest::newRow("holder's name letter") << 6;
+    }
+    void typingInTheListKeepsTheCheque() {
+        QFETCH(int, column);
+        DemoProgram program;
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.recordCount() > 4);
+        const QModelIndex cell = grid()->model()->index(3, column);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(cell).center());
+        QCOMPARE(t.recNo(), 4);
+        const qint64 shown = t.recordKey();
+        const QString nome = t.field("nome").text();
+        // The first character of the first row's text in that column: another cheque's.
+        const QString typed = grid()->model()->index(0, column).data().toString().trimmed().left(1);
+        QVERIFY2(!typed.isEmpty() && typed.at(0).isLetterOrNumber(), qPrintable(typed));
+        tv::test::typeInto(grid(), typed);
+        QCOMPARE(t.recordKey(), shown);
+        QCOMPARE(grid()->currentIndex().row(), 3);
+        QString opened;
+        auto watch = tv::test::whenModal([&](QWidget* modal) {
+            opened = qobject_cast<Tfrmcheque*>(modal)
+                         ? qobject_cast<Tfrmcheque*>(modal)->ui()->edtnome->text()
+                         : modal->windowTitle();
+            tv::test::pressKey(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(grid(), Qt::Key_Return);
+        QVERIFY(watch->seen);
+        QCOMPARE(opened, nome);
+    }
+
+    // The buttons of the list take ENTER and SPACE as a press, and ESC goes to the list, as from the
+    // filter fields.
+    void buttonKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened"); // the window the key opens, if any
+        QTest::newRow("ENTER on INS - Novo") << "btnovo" << int(Qt::Key_Return) << "Tarvolin";
+        QTest::newRow("ENTER on ENTER - Alterar") << "btaltera" << int(Qt::Key_Return) << "Tarvolin";
+        QTest::newRow("SPACE on F11 - Status")
+            << "btstatus" << int(Qt::Key_Space) << "Mudar o status deste cheque ?!";
+        QTest::newRow("keypad ENTER on DEL - Apagar")
+            << "btapaga" << int(Qt::Key_Enter) << "Apagar o item selecionado ?!";
+        QTest::newRow("ESC on INS - Novo") << "btnovo" << int(Qt::Key_Escape) << "";
+        QTest::newRow("ESC on Aplicar filtragem") << "btok" << int(Qt::Key_Escape) << "";
+        QTest::newRow("ESC on CTRL+P - Imprimir") << "btimprimecheque" << int(Qt::Key_Escape) << "";
+    }
+    void buttonKeys() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        DemoProgram program;
+        startAs(1, false);
+        const int before = storedCheques();
+        auto* target = frmprinc->findChild<QPushButton*>(button);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        const tv::test::ModalWatch watch = tv::test::answerNextModal(Qt::Key_Escape);
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        if (opened.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), grid());
+            QTest::qWait(100);
+            QVERIFY(!watch->seen);
+        } else {
+            QTRY_VERIFY(watch->seen);
+            QCOMPARE(watch->text.isEmpty() ? watch->title : watch->text, opened);
+            QVERIFY(!watch->leftOpen);
+        }
+        QCOMPARE(storedCheques(), before);
     }
 
     void gridKeys() {

@@ -6,7 +6,9 @@
 #include "platform/widgets/gridbinding.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -227,6 +229,10 @@ private slots:
     void resizingRefitsThePage();
     void recordBeingEditedStays_data();
     void recordBeingEditedStays();
+    void typingMovesNothing_data();
+    void typingMovesNothing();
+    void doubleClickOnTheRowsArea_data();
+    void doubleClickOnTheRowsArea();
 };
 
 void TestDataGrid::initTestCase() {
@@ -603,6 +609,76 @@ void TestDataGrid::recordBeingEditedStays() {
     QTest::keyClick(w.grid, Qt::Key_Down);
     QCOMPARE(w.table->recNo(), 151);
     CHECK_PAGE(w);
+}
+
+void TestDataGrid::typingMovesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("column"); // where the grid's cursor is
+
+    // Record 150 is on the last row of its page; each of these begins another row's text there.
+    QTest::newRow("a capital letter") << "C" << 0;
+    QTest::newRow("a small letter") << "c" << 0;
+    QTest::newRow("the start of a name") << "CLIENTE 14" << 0;
+    QTest::newRow("a space") << " " << 0;
+    QTest::newRow("a digit in the code column") << "4" << 1;
+    QTest::newRow("digits in the code column") << "41" << 1;
+    QTest::newRow("punctuation") << "-.," << 0;
+}
+
+// No grid searches by itself: what is typed is its window's, and the current record stays.
+void TestDataGrid::typingMovesNothing() {
+    QFETCH(QString, typed);
+    QFETCH(int, column);
+    GridWindow w;
+    QVERIFY(w.show());
+    QVERIFY(w.setViewportHeight(kTenRows));
+    w.table->setRecNo(150);
+    if (column > 0)
+        QTest::keyClick(w.grid, Qt::Key_End); // along the row
+    QCOMPARE(w.grid->currentIndex().column(), column);
+    QTest::keyClicks(w.grid, typed);
+    QCOMPARE(w.table->recNo(), 150);
+    QCOMPARE(w.grid->currentIndex().row(), 9);
+    CHECK_PAGE(w);
+}
+
+void TestDataGrid::doubleClickOnTheRowsArea_data() {
+    QTest::addColumn<int>("code"); // the clients listed, -1 for all
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("signalled");
+    QTest::addColumn<int>("recNo"); // current afterwards; -1: not looked at
+
+    QTest::newRow("on a row") << -1 << "row" << Qt::LeftButton << 1 << 4;
+    QTest::newRow("below the last row") << 7 << "below" << Qt::LeftButton << 1 << 1;
+    QTest::newRow("on an empty list") << 999 << "below" << Qt::LeftButton << 1 << 0;
+    QTest::newRow("with the right button") << -1 << "row" << Qt::RightButton << 0 << -1;
+    QTest::newRow("on the column titles") << -1 << "header" << Qt::LeftButton << 0 << 1;
+}
+
+void TestDataGrid::doubleClickOnTheRowsArea() {
+    QFETCH(int, code);
+    QFETCH(QString, where);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, signalled);
+    QFETCH(int, recNo);
+    GridWindow w;
+    QVERIFY(w.show());
+    QVERIFY(w.setViewportHeight(kTenRows));
+    if (code >= 0)
+        filterOnCode(w, code);
+    QSignalSpy doubleClicked(w.grid, &DataGrid::rowsDoubleClicked);
+    QWidget* target =
+        where == "header" ? static_cast<QWidget*>(w.grid->horizontalHeader()) : w.grid->viewport();
+    const QPoint at = where == "row"     ? QPoint(30, 3 * kRowHeight + 10)
+                      : where == "below" ? QPoint(30, w.grid->viewport()->height() - 3)
+                                         : target->rect().center();
+    // As the system delivers a double click: a click, then the second press.
+    QTest::mouseClick(target, button, Qt::NoModifier, at);
+    QTest::mouseDClick(target, button, Qt::NoModifier, at);
+    QCOMPARE(doubleClicked.count(), signalled);
+    if (recNo >= 0)
+        QCOMPARE(w.table->recNo(), recNo);
 }
 
 QTEST_MAIN(TestDataGrid)

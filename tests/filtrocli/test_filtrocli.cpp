@@ -410,6 +410,33 @@ private slots:
         QCOMPARE(cli.recordCount(), antes);
     }
 
+    // "ESC - Voltar" takes ENTER and SPACE as a press and ESC as the form's own: both leave the
+    // filter as it was.
+    void voltarTakesTheButtonKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("ENTER") << int(Qt::Key_Return);
+        QTest::newRow("SPACE") << int(Qt::Key_Space);
+        QTest::newRow("ESC") << int(Qt::Key_Escape);
+    }
+    void voltarTakesTheButtonKeys() {
+        QFETCH(int, key);
+        tv::Table& cli = *dm->tblcli;
+        cli.setView("", "codigo<5", true);
+        QPointer<Tfrmfiltro> f = abre();
+        tv::test::typeInto(controle<QLineEdit>(f, "edtnome"), "zqx");
+        // ENTER walks from the last edit over "&Aplicar" to "ESC - Voltar".
+        auto* busca = controle<QLineEdit>(f, "edtbusca");
+        busca->setFocus();
+        QTest::keyClick(busca, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* voltar = controle<QPushButton>(f, "btvolta");
+        QCOMPARE(QApplication::focusWidget(), voltar);
+        QTest::keyClick(voltar, Qt::Key(key));
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE(cli.filter(), QString("codigo<5"));
+        QVERIFY(cli.filtered());
+    }
+
     void escapeInTheRadioGroupDoesNothing() {
         QPointer<Tfrmfiltro> f = abre();
         QWidget* item = controle<tv::RadioGroup>(f, "rgcli")->button(2);

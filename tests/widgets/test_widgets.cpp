@@ -1,3 +1,4 @@
+#include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
@@ -85,6 +86,53 @@ QColor colourInside(QWidget* widget) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// A dialog armed with the button keys: an edit, a memo, a radio item, the button "Ok" (which the
+// designer made the default one), a button that has a key table of its own, and "Cancelar". What
+// each action was given is counted.
+class ButtonWindow {
+public:
+    explicit ButtonWindow(bool strayAction) {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, memo, radio, ok, own, cancel})
+            layout->addWidget(w);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, [this] { ++okClicks; });
+        QObject::connect(own, &QPushButton::clicked, [this] { ++ownClicks; });
+        QObject::connect(cancel, &QPushButton::clicked, [this] { ++cancelClicks; });
+        tv::KeyRouter::onKeyDown(own, [this](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Return || key == Qt::Key_Escape) {
+                ownKeys.append(key);
+                key = 0;
+            }
+        });
+        std::function<void()> stray;
+        if (strayAction)
+            stray = [this] {
+                ++strays;
+            };
+        tv::armButtonKeys(
+            &window, [this] { ++escapes; }, stray);
+    }
+    QWidget* control(const QString& name) const {
+        const std::pair<const char*, QWidget*> controls[] = {
+            {"edit", edit}, {"memo", memo}, {"radio", radio}, {"ok", ok}, {"own", own}, {"cancel", cancel}};
+        for (const auto& [n, w] : controls)
+            if (name == QLatin1String(n))
+                return w;
+        return nullptr;
+    }
+
+    QDialog window;
+    QLineEdit* edit = new QLineEdit(&window);
+    QPlainTextEdit* memo = new QPlainTextEdit(&window);
+    QRadioButton* radio = new QRadioButton(QStringLiteral("F7 - Código"), &window);
+    QPushButton* ok = new QPushButton(QStringLiteral("ENTER - Ok"), &window);
+    QPushButton* own = new QPushButton(QStringLiteral("&Aplicar"), &window);
+    QPushButton* cancel = new QPushButton(QStringLiteral("ESC - Voltar"), &window);
+    int okClicks = 0, ownClicks = 0, cancelClicks = 0, escapes = 0, strays = 0;
+    QList<int> ownKeys;
+};
+
 } // namespace
 
 class TestWidgets : public QObject {
@@ -108,6 +156,10 @@ private slots:
     void handlerMayCloseOrDeleteWindow_data();
     void handlerMayCloseOrDeleteWindow();
     void handlerMayReplaceHandlers();
+
+    // Button keys
+    void buttonKeys_data();
+    void buttonKeys();
 
     // Grid cells
     void gridDelegateDrawsAsQt_data();
@@ -475,6 +527,79 @@ void TestWidgets::handlerMayReplaceHandlers() {
 
     QCOMPARE(log, QStringLiteral("first:asecond:b"));
     QCOMPARE(edit->text(), QStringLiteral("ab"));
+}
+
+// ---- Button keys ------------------------------------------------------------------------------
+
+void TestWidgets::buttonKeys_data() {
+    QTest::addColumn<QString>("control"); // focused
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("strayAction");
+    QTest::addColumn<QString>("clicked"); // the button pressed, if any
+    QTest::addColumn<int>("escapes");
+    QTest::addColumn<int>("strays");
+    QTest::addColumn<QList<int>>("ownKeys");
+
+    const Qt::KeyboardModifiers none;
+    const int enter = Qt::Key_Return, esc = Qt::Key_Escape;
+    QTest::newRow("ENTER on a button presses it")
+        << "ok" << enter << none << true << "ok" << 0 << 0 << QList<int>{};
+    QTest::newRow("ENTER on another button")
+        << "cancel" << enter << none << true << "cancel" << 0 << 0 << QList<int>{};
+    QTest::newRow("keypad ENTER") << "ok" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true << "ok" << 0 << 0 << QList<int>{};
+    QTest::newRow("SPACE on a button presses it")
+        << "cancel" << int(Qt::Key_Space) << none << true << "cancel" << 0 << 0 << QList<int>{};
+    QTest::newRow("ESC on a button: the escape action")
+        << "ok" << esc << none << true << "" << 1 << 0 << QList<int>{};
+    QTest::newRow("ENTER in an edit presses no default button")
+        << "edit" << enter << none << true << "" << 0 << 0 << QList<int>{};
+    QTest::newRow("ENTER on a radio item presses no default button")
+        << "radio" << enter << none << true << "" << 0 << 0 << QList<int>{};
+    QTest::newRow("ESC in an edit: the stray action")
+        << "edit" << esc << none << true << "" << 0 << 1 << QList<int>{};
+    QTest::newRow("ESC in a memo: the stray action")
+        << "memo" << esc << none << true << "" << 0 << 1 << QList<int>{};
+    QTest::newRow("ESC on a radio item: the stray action")
+        << "radio" << esc << none << true << "" << 0 << 1 << QList<int>{};
+    QTest::newRow("ESC in a memo without a stray action")
+        << "memo" << esc << none << false << "" << 0 << 0 << QList<int>{};
+    QTest::newRow("a button's own key table comes first: ENTER")
+        << "own" << enter << none << true << "" << 0 << 0 << QList<int>{enter};
+    QTest::newRow("a button's own key table comes first: ESC")
+        << "own" << esc << none << true << "" << 0 << 0 << QList<int>{esc};
+    QTest::newRow("SPACE on a button with its own key table")
+        << "own" << int(Qt::Key_Space) << none << true << "own" << 0 << 0 << QList<int>{};
+}
+
+void TestWidgets::buttonKeys() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, strayAction);
+    QFETCH(QString, clicked);
+    QFETCH(int, escapes);
+    QFETCH(int, strays);
+    QFETCH(QList<int>, ownKeys);
+
+    ButtonWindow w(strayAction);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QWidget* focused = w.control(control);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+
+    QCOMPARE(w.okClicks, clicked == "ok" ? 1 : 0);
+    QCOMPARE(w.cancelClicks, clicked == "cancel" ? 1 : 0);
+    QCOMPARE(w.ownClicks, clicked == "own" ? 1 : 0);
+    QCOMPARE(w.escapes, escapes);
+    QCOMPARE(w.strays, strays);
+    QCOMPARE(w.ownKeys, ownKeys);
+    QVERIFY(w.window.isVisible()); // no key closed the dialog by itself
+    QVERIFY(!w.ok->isDefault());
 }
 
 // ---- Form conventions -------------------------------------------------------------------------
