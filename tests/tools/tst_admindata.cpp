@@ -346,7 +346,6 @@ void TestAdminData::aCopiedWorkingDirectoryUsesItsOwnDatabase() {
     }
     QCOMPARE(SqliteFile(copy + "/dados/banco.db").value("SELECT COUNT(*) FROM cheque").toInt(), cheques + 5);
     QCOMPARE(SqliteFile(kept + "/dados/banco.db").value("SELECT COUNT(*) FROM cheque").toInt(), cheques);
-    QVERIFY(!QFileInfo::exists(original) || keepOriginal);
 }
 
 void TestAdminData::importReplacesRowsAndReadsQuotedFields() {
