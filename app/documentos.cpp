@@ -4,31 +4,16 @@
 #include "platform/datasource.h"
 #include "util/rede.h"
 #include "util/ufuncoes.h"
+#include "util/windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
-#include <array>
 #include <optional>
 
 namespace {
-
-// Windows-1252 is Latin-1 except for 0x80..0x9F; the five unassigned codes read as their C1
-// controls, as Windows' own conversion maps them.
-QString decodeWindows1252(const QByteArray& bytes) {
-    static constexpr std::array<char16_t, 32> k80a9F{
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        text[i] = QChar(b >= 0x80 && b <= 0x9F ? k80a9F[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
 
 // A name part that stays inside the folder it is joined to.
 bool nomeSeguro(const QString& nome) {

@@ -53,16 +53,25 @@ QString describe(const WorkstationSettings& s) {
         .arg(s.database, s.serverAddress.isEmpty() ? s.serverHost : s.serverAddress, s.port, s.user);
 }
 
-qint64 importReference(const QStringList& args, bool banks) {
-    const CommandArguments a(args, {}, {"DIR", "FILE.csv"});
+// A bank or city list read and checked, before anything is written.
+ReferenceList readList(const QString& path, bool banks) {
+    const CsvTable csv = CsvTable::readFile(existingFile(path));
+    return banks ? ReferenceList::banks(csv) : ReferenceList::cities(csv);
+}
+
+void importReference(const QStringList& args, bool banks) {
+    const CommandArguments a(args, {{"allow-empty", false}}, {"DIR", "FILE.csv"});
     const QString dir = absoluteDir(a.positional(0));
-    const CsvTable csv = CsvTable::readFile(existingFile(a.positional(1)));
+    const ReferenceList list = readList(a.positional(1), banks);
+    // A file cut short by the program that exported it must not empty the list unnoticed.
+    if (list.isEmpty() && !a.has("allow-empty"))
+        throw AdminError(QString("%1 has no rows after its header; the %2 list is left as it is (use "
+                                 "--allow-empty to empty it)")
+                             .arg(a.positional(1), banks ? "bank" : "city"));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
-    ReferenceImporter importer(main.open());
-    const qint64 n = banks ? importer.importBanks(csv) : importer.importCities(csv);
+    const qint64 n = ReferenceImporter(main.open()).replace(list);
     out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
           << Qt::endl;
-    return n;
 }
 
 // The server part of the settings: --server, --port, --user, --database and --host-name.
@@ -211,14 +220,20 @@ int demoCommand(const QStringList& args) {
     if (dataDir.isEmpty())
         dataDir = shippedListsDir; // the lists built into this program
     // Everything is read and checked before anything is written.
-    const CsvTable banks = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("bancos.csv")));
-    const CsvTable cities = CsvTable::readFile(existingFile(QDir(dataDir).absoluteFilePath("cidades.csv")));
+    const QString banksFile = QDir(dataDir).absoluteFilePath("bancos.csv");
+    const QString citiesFile = QDir(dataDir).absoluteFilePath("cidades.csv");
+    const ReferenceList banks = readList(banksFile, true);
+    const ReferenceList cities = readList(citiesFile, false);
+    if (banks.isEmpty() || cities.isEmpty())
+        throw AdminError(QString("%1 has no rows after its header: a demo needs banks and cities")
+                             .arg(banks.isEmpty() ? banksFile : citiesFile));
 
     const QString dir = absoluteDir(a.positional(0));
     const bool force = a.has("force");
     WorkstationSettings s;
     s.local = !a.has("server");
-    // The client documents of the demo are written here in both modes.
+    // The client documents of the demo are written here in both modes; the settings keep it
+    // relative to the working directory.
     s.dataDir = QDir(dir).absoluteFilePath("dados");
     if (!s.local)
         readServerSettings(a, s);
@@ -234,8 +249,8 @@ int demoCommand(const QStringList& args) {
     settings.write(s, force);
     main.create(force);
     ReferenceImporter importer(main.open());
-    const qint64 bankCount = importer.importBanks(banks);
-    const qint64 cityCount = importer.importCities(cities);
+    const qint64 bankCount = importer.replace(banks);
+    const qint64 cityCount = importer.replace(cities);
     DemoData::writeLogo(dir);
     const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
 
@@ -298,16 +313,22 @@ Commands:
                [--host-name NAME] [--doc-folder FOLDER] [--preview] [--no-passwords] [--force]
       Writes DIR/dblocal.db: the main database is DATADIR/banco.db, or the database NAME on a
       PostgreSQL server (HOST is an address or a host name; --host-name names the machine of the
-      document server when HOST is an address). --no-passwords lets the program start without a
-      login. The server password is read from TARVOLIN_DB_PASSWORD or asked for.
+      document server when HOST is an address). A DATADIR inside DIR is kept relative to DIR, so
+      a copied or moved working directory uses its own copy; one outside stays absolute.
+      --no-passwords lets the program start without a login. The server password is read from
+      TARVOLIN_DB_PASSWORD or asked for.
   create DIR [--force]
       Creates the main database that DIR's settings name, with all its tables and indexes.
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
       row (the program does it too when it starts). A failed step changes nothing.
-  import-banks DIR FILE.csv      (columns codigo,banco,pagina)
-  import-cities DIR FILE.csv     (columns id,uf,cidade)
-      Replace the bank list or the city list with the rows of the file.
+  import-banks DIR FILE.csv [--allow-empty]      (columns codigo,banco,pagina)
+  import-cities DIR FILE.csv [--allow-empty]     (columns id,uf,cidade)
+      Replace the bank list or the city list with the rows of the file, which is UTF-8 or, when
+      it is not valid UTF-8, Windows-1252 (a spreadsheet's export). Every row is checked first
+      (codes once each, no control characters, texts that fit); a bad file changes nothing. A
+      file with only its header row is refused unless --allow-empty is given, which empties the
+      list.
   generate DIR [--cheques N] [--clients M] [--seed S]
       Adds M random clients and N random cheques charged to the clients (for benchmarks).
   user DIR --code C --name NAME --login LOGIN [--access 180,181] [--force]

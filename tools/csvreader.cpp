@@ -1,6 +1,11 @@
 #include "tools/csvreader.h"
 
+#include "tools/quotedvalue.h"
+#include "util/windows1252.h"
+
 #include <QFile>
+#include <QStringDecoder>
+#include <optional>
 
 namespace tv::admin {
 
@@ -8,6 +13,16 @@ namespace {
 
 [[noreturn]] void fail(int line, const QString& what) {
     throw CsvError(QString("line %1: %2").arg(line).arg(what).toStdString());
+}
+
+// NUL and the other C0 controls and DEL have no place in a list: a NUL would cut the field where
+// the database stores it. CR and LF are the line ends of the format.
+bool refusedControl(QChar c) {
+    return (c.unicode() < 0x20 && c != '\n' && c != '\r') || c.unicode() == 0x7F;
+}
+
+QString codePoint(QChar c) {
+    return "U+" + QString::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
 }
 
 // Reads one record at a time; `line` counts physical lines, so a quoted line break moves it on.
@@ -37,6 +52,8 @@ public:
         };
         while (pos_ < text_.size()) {
             const QChar c = text_.at(pos_++);
+            if (refusedControl(c))
+                fail(line_, QString("the control character %1 is not allowed").arg(codePoint(c)));
             if (quoted) {
                 if (c == '"') {
                     if (pos_ < text_.size() && text_.at(pos_) == '"') {
@@ -84,6 +101,48 @@ private:
     bool blank_ = false;
 };
 
+QString decodeStrictly(const QByteArray& bytes, QStringConverter::Encoding encoding, bool* ok) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    *ok = !decoder.hasError();
+    return text;
+}
+
+// The line of the first byte sequence that is not UTF-8. A line feed byte never occurs inside a
+// UTF-8 character, so each line can be checked on its own.
+int firstLineNotUtf8(const QByteArray& bytes) {
+    int line = 1;
+    for (const QByteArray& part : bytes.split('\n')) {
+        bool ok = false;
+        decodeStrictly(part, QStringConverter::Utf8, &ok);
+        if (!ok)
+            return line;
+        ++line;
+    }
+    return line;
+}
+
+QString decodeText(const QByteArray& bytes) {
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    bool ok = false;
+    if (marked && *marked != QStringConverter::Utf8) {
+        QString text = decodeStrictly(bytes, *marked, &ok);
+        if (!ok)
+            throw CsvError(QString("the file starts with the byte-order mark of %1 but is not valid %1")
+                               .arg(QStringConverter::nameForEncoding(*marked))
+                               .toStdString());
+        return text;
+    }
+    QString text = decodeStrictly(bytes, QStringConverter::Utf8, &ok);
+    if (ok)
+        return text;
+    if (marked)
+        fail(firstLineNotUtf8(bytes),
+             "not valid UTF-8, though the file starts with the UTF-8 byte-order mark");
+    // Not UTF-8: a spreadsheet's export on Windows.
+    return decodeWindows1252(bytes);
+}
+
 } // namespace
 
 CsvTable CsvTable::parse(const QString& text) {
@@ -111,21 +170,36 @@ CsvTable CsvTable::parse(const QString& text) {
     return table;
 }
 
+CsvTable CsvTable::fromBytes(const QByteArray& bytes) {
+    return parse(decodeText(bytes));
+}
+
 CsvTable CsvTable::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CsvError(QString("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     try {
-        return parse(QString::fromUtf8(file.readAll()));
+        CsvTable table = fromBytes(file.readAll());
+        table.source_ = path;
+        return table;
     } catch (const CsvError& e) {
         throw CsvError(QString("%1: %2").arg(path, QString::fromStdString(e.what())).toStdString());
     }
 }
 
+QString CsvTable::where() const {
+    return source_.isEmpty() ? QString() : source_ + ": ";
+}
+
+QString CsvTable::placeOf(qsizetype row) const {
+    return where() + QString("line %1").arg(lineOf(row));
+}
+
 qsizetype CsvTable::column(const QString& name) const {
     const qsizetype i = header_.indexOf(name);
     if (i < 0)
-        throw CsvError(QString("the header has no column \"%1\"").arg(name).toStdString());
+        throw CsvError(
+            QString("%1the header has no column %2").arg(where(), quotedValue(name)).toStdString());
     return i;
 }
 

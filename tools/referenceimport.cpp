@@ -3,9 +3,10 @@
 #include "schema/tables.h"
 #include "tools/adminerror.h"
 #include "tools/bulkinserter.h"
+#include "tools/quotedvalue.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace tv::admin {
 
@@ -16,70 +17,92 @@ QString fitted(const CsvTable& csv, qsizetype row, const QString& table, const Q
                const QString& text) {
     const int size = schema::table(table).field(field)->size;
     if (text.size() > size)
-        throw AdminError(QString("line %1: %2 \"%3\" is longer than %4 characters")
-                             .arg(csv.lineOf(row))
-                             .arg(field, text)
-                             .arg(size));
+        throw AdminError(QString("%1: %2 %3 is longer than %4 characters (it has %5)")
+                             .arg(csv.placeOf(row), field, quotedValue(text))
+                             .arg(size)
+                             .arg(text.size()));
     return text;
 }
 
 [[noreturn]] void badRow(const CsvTable& csv, qsizetype row, const QString& what) {
-    throw AdminError(QString("line %1: %2").arg(csv.lineOf(row)).arg(what));
+    throw AdminError(QString("%1: %2").arg(csv.placeOf(row), what));
 }
+
+// Codes that a list holds once each, with the row that brought each one.
+template <typename Code> class UniqueCodes {
+public:
+    UniqueCodes(const CsvTable& csv, QString what) : csv_(csv), what_(std::move(what)) {}
+
+    void add(const Code& code, const QString& shown, qsizetype row) {
+        const auto first = rows_.constFind(code);
+        if (first != rows_.constEnd())
+            badRow(csv_, row,
+                   QString("%1 %2 appears twice (first on line %3)")
+                       .arg(what_, shown)
+                       .arg(csv_.lineOf(first.value())));
+        rows_.insert(code, row);
+    }
+
+private:
+    const CsvTable& csv_;
+    QString what_;
+    QHash<Code, qsizetype> rows_;
+};
 
 } // namespace
 
-qint64 ReferenceImporter::importBanks(const CsvTable& csv) {
+ReferenceList ReferenceList::banks(const CsvTable& csv) {
     const qsizetype code = csv.column("codigo"), name = csv.column("banco"), page = csv.column("pagina");
-    QList<QVariantList> rows;
-    QSet<int> seen;
+    ReferenceList list("banco", {"codigo", "banco", "pagina"});
+    UniqueCodes<int> codes(csv, "bank code");
     for (qsizetype i = 0; i < csv.rows().size(); ++i) {
         const QStringList& r = csv.rows().at(i);
         bool ok = false;
         const int codigo = r.at(code).trimmed().toInt(&ok);
         if (!ok || codigo < 0)
-            badRow(csv, i, QString("bank code \"%1\" is not a number").arg(r.at(code)));
-        if (seen.contains(codigo))
-            badRow(csv, i, QString("bank code %1 appears twice").arg(codigo));
-        seen.insert(codigo);
+            badRow(csv, i, QString("bank code %1 is not a number").arg(quotedValue(r.at(code))));
+        codes.add(codigo, QString::number(codigo), i);
         const QString banco = r.at(name).trimmed();
         if (banco.isEmpty())
             badRow(csv, i, "the bank name is empty");
         const QString pagina = r.at(page).trimmed();
-        rows.append({codigo, fitted(csv, i, "banco", "banco", banco),
-                     pagina.isEmpty() ? QVariant() : QVariant(fitted(csv, i, "banco", "pagina", pagina))});
+        list.rows_.append(
+            {codigo, fitted(csv, i, "banco", "banco", banco),
+             pagina.isEmpty() ? QVariant() : QVariant(fitted(csv, i, "banco", "pagina", pagina))});
     }
-    return replaceRows("banco", {"codigo", "banco", "pagina"}, rows);
+    return list;
 }
 
-qint64 ReferenceImporter::importCities(const CsvTable& csv) {
+ReferenceList ReferenceList::cities(const CsvTable& csv) {
     static const QRegularExpression ibgeCode("^[0-9]{7}$");
     static const QRegularExpression stateCode("^[A-Z]{2}$");
     const qsizetype id = csv.column("id"), uf = csv.column("uf"), name = csv.column("cidade");
-    QList<QVariantList> rows;
+    ReferenceList list("cidades", {"id", "codigouf", "uf", "codigo", "cidade"});
+    UniqueCodes<QString> codes(csv, "city code");
     for (qsizetype i = 0; i < csv.rows().size(); ++i) {
         const QStringList& r = csv.rows().at(i);
         const QString code = r.at(id).trimmed();
         if (!ibgeCode.match(code).hasMatch())
-            badRow(csv, i, QString("city code \"%1\" is not 7 digits").arg(code));
+            badRow(csv, i, QString("city code %1 is not 7 digits").arg(quotedValue(code)));
+        codes.add(code, code, i);
         const QString state = r.at(uf).trimmed();
         if (!stateCode.match(state).hasMatch())
-            badRow(csv, i, QString("state \"%1\" is not two capital letters").arg(state));
+            badRow(csv, i, QString("state %1 is not two capital letters").arg(quotedValue(state)));
         const QString cidade = r.at(name).trimmed();
         if (cidade.isEmpty())
             badRow(csv, i, "the city name is empty");
-        rows.append({code, code.left(2), state, code.toInt(), fitted(csv, i, "cidades", "cidade", cidade)});
+        list.rows_.append(
+            {code, code.left(2), state, code.toInt(), fitted(csv, i, "cidades", "cidade", cidade)});
     }
-    return replaceRows("cidades", {"id", "codigouf", "uf", "codigo", "cidade"}, rows);
+    return list;
 }
 
-qint64 ReferenceImporter::replaceRows(const QString& table, const QStringList& columns,
-                                      const QList<QVariantList>& rows) {
+qint64 ReferenceImporter::replace(const ReferenceList& list) {
     db_.startTransaction();
     try {
-        db_.exec(QString("DELETE FROM \"%1\"").arg(table));
-        BulkInserter inserter(db_, schema::table(table), columns);
-        for (const QVariantList& row : rows)
+        db_.exec(QString("DELETE FROM \"%1\"").arg(list.table()));
+        BulkInserter inserter(db_, schema::table(list.table()), list.columns());
+        for (const QVariantList& row : list.rows())
             inserter.add(row);
         inserter.flush();
         db_.commit();

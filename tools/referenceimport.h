@@ -3,23 +3,47 @@
 #include "platform/database.h"
 #include "tools/csvreader.h"
 
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+
 namespace tv::admin {
 
-// Replaces the bank list or the city list of the main database with the rows of a CSV file, in one
-// transaction: either every row is in, or the table is as it was. Every row is checked before
-// anything is written; a bad row is reported with its line. Returns the number of rows written.
+// The rows of a bank list or a city list, read from a CSV file and checked, ready to replace the
+// table. Every row is checked here, before anything is written; a bad row throws AdminError with
+// its line.
+class ReferenceList {
+public:
+    // Columns codigo (COMPE code, once each), banco (name), pagina (web address).
+    static ReferenceList banks(const CsvTable& csv);
+    // Columns id (IBGE code, 7 digits, once each), uf, cidade; the state code and the number come
+    // from the id.
+    static ReferenceList cities(const CsvTable& csv);
+
+    const QString& table() const { return table_; }
+    const QStringList& columns() const { return columns_; }
+    const QList<QVariantList>& rows() const { return rows_; }
+    bool isEmpty() const { return rows_.isEmpty(); }
+
+private:
+    ReferenceList(QString table, QStringList columns)
+        : table_(std::move(table)), columns_(std::move(columns)) {}
+
+    QString table_;
+    QStringList columns_;
+    QList<QVariantList> rows_;
+};
+
+// Replaces the bank list or the city list of the main database with a checked list, in one
+// transaction: either every row is in, or the table is as it was.
 class ReferenceImporter {
 public:
     explicit ReferenceImporter(Database& db) : db_(db) {}
 
-    // Columns codigo (COMPE code), banco (name), pagina (web address).
-    qint64 importBanks(const CsvTable& csv);
-    // Columns id (IBGE code, 7 digits), uf, cidade; the state code and the number come from the id.
-    qint64 importCities(const CsvTable& csv);
+    // Returns the number of rows written.
+    qint64 replace(const ReferenceList& list);
 
 private:
-    qint64 replaceRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
-
     Database& db_;
 };
 

@@ -19,6 +19,20 @@ QVariant textOrNull(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
+// The data directory as the settings keep it: relative to the working directory when it lies
+// inside it, so that a copied or moved working directory goes on with its own main database, and
+// absolute when it lies elsewhere. The program and this tool read a relative one against the
+// working directory.
+QString storedDataDir(const QString& workDir, const QString& dataDir) {
+    if (dataDir.isEmpty())
+        return dataDir;
+    const QDir work(QDir::cleanPath(QDir::current().absoluteFilePath(workDir)));
+    const QString absolute = QDir::cleanPath(work.absoluteFilePath(dataDir));
+    const QString relative = work.relativeFilePath(absolute);
+    const bool outside = relative == ".." || relative.startsWith("../") || QDir::isAbsolutePath(relative);
+    return outside ? absolute : relative;
+}
+
 void removeSqliteFiles(const QString& file) {
     for (const QString& suffix : {QString(), QString("-wal"), QString("-shm")})
         if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
@@ -56,10 +70,11 @@ void SettingsDatabase::write(const WorkstationSettings& s, bool replace) const {
         // stays on the workstation.
         db.exec("INSERT INTO path (empresa, descricao, dados, local, preview, ipserver, hostserver, banco, "
                 "portabanco, \"user\", pw, php_pasta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {1, "TARVOLIN", textOrNull(s.dataDir), db.toStorage(s.local, FieldType::Boolean),
-                 db.toStorage(s.preview, FieldType::Boolean), textOrNull(s.serverAddress),
-                 textOrNull(s.serverHost), textOrNull(s.database), textOrNull(s.port), textOrNull(s.user),
-                 textOrNull(s.password), textOrNull(s.documentFolder)});
+                {1, "TARVOLIN", textOrNull(storedDataDir(workDir_, s.dataDir)),
+                 db.toStorage(s.local, FieldType::Boolean), db.toStorage(s.preview, FieldType::Boolean),
+                 textOrNull(s.serverAddress), textOrNull(s.serverHost), textOrNull(s.database),
+                 textOrNull(s.port), textOrNull(s.user), textOrNull(s.password),
+                 textOrNull(s.documentFolder)});
         db.exec("INSERT INTO configs (programa, senha) VALUES (?, ?)",
                 {programName, db.toStorage(s.askPasswords, FieldType::Boolean)});
         db.commit();

@@ -8,7 +8,8 @@ namespace tv::admin {
 // program asks for passwords.
 struct WorkstationSettings {
     bool local = true;
-    QString dataDir;       // local mode: the directory of the main database
+    QString dataDir;       // local mode: the directory of the main database; relative to the
+                           // working directory when read back from a directory inside it
     QString serverAddress; // server mode: IP address (used when not empty)
     QString serverHost;    // server mode: host name; also the document server
     QString port;          // server mode: decimal digits
@@ -27,8 +28,9 @@ public:
 
     QString filePath() const;
     bool exists() const;
-    // Creates the file with its tables, one `path` row and this program's `configs` row. Throws
-    // AdminError when the file exists and `replace` is false.
+    // Creates the file with its tables, one `path` row and this program's `configs` row; a data
+    // directory inside the working directory is written relative to it. Throws AdminError when the
+    // file exists and `replace` is false.
     void write(const WorkstationSettings& settings, bool replace) const;
     // Reads the first `path` row and this program's `configs` row. Throws AdminError when the file
     // or the row is missing.

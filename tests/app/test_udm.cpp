@@ -1,5 +1,6 @@
 // The data module started as the program starts it, in a working directory made by the admin tool
 // (SQLite files and the PostgreSQL test server), and the texts that its fields show.
+#include "app/documentos.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
@@ -573,6 +574,46 @@ private slots:
                  QFileInfo(b + "/dblocal.db").canonicalFilePath());
         dm->qrsistema.open();
         QCOMPARE(dm->qrsistema.value("fantasia").toString(), QString("LOJA B"));
+    }
+
+    // A working directory made by the admin tool and then moved, or copied (a backup put back, a
+    // second workstation), works on the main database and the client documents inside it.
+    void aCopiedWorkingDirectoryUsesItsOwnData_data() {
+        QTest::addColumn<bool>("keepOriginal");
+        QTest::newRow("moved, the original gone") << false;
+        QTest::newRow("copied, the original kept") << true;
+    }
+    void aCopiedWorkingDirectoryUsesItsOwnData() {
+        QFETCH(bool, keepOriginal);
+        QTemporaryDir tmp;
+        const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+        const QString original = root + "/loja", copy = root + "/copia/loja";
+        QCOMPARE(
+            tv::test::runAdminTool({"demo", original, "--data-dir", tv::test::listsDir(), "--no-passwords"}),
+            0);
+        copyTree(original, copy);
+        if (!keepOriginal)
+            QVERIFY(QDir().rename(original, root + "/antiga"));
+        // Marks that only the copy carries.
+        execOnFile(copy + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA DA COPIA'");
+        {
+            QFile document(copy + "/dados/dados/documentos/obscli_1.txt");
+            QVERIFY(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            document.write("DOCUMENTO DA COPIA");
+        }
+
+        Module module(copy);
+        const Outcome out = startModule();
+        QCOMPARE(out.text, QString());
+        QCOMPARE(QFileInfo(dm->dbdados.filePath()).canonicalFilePath(),
+                 QFileInfo(copy + "/dados/banco.db").canonicalFilePath());
+        dm->qrsistema.open();
+        QCOMPARE(dm->qrsistema.value("fantasia").toString(), QString("LOJA DA COPIA"));
+        // Local mode copies the client documents from the copy's data folder too.
+        QVERIFY(::trazdocumento("obscli_1.txt", kPastaDocumentos));
+        QFile fetched(copiatemporaria("obscli_1.txt"));
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), QByteArray("DOCUMENTO DA COPIA"));
     }
 
     // ---- how errors reach the user ----

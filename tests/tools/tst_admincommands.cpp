@@ -44,6 +44,8 @@ private slots:
     void refusesPasswordsOnTheCommandLine();
     void writesLocalSettings_data();
     void writesLocalSettings();
+    void keepsTheDataDirectoryRelativeOnlyInside_data();
+    void keepsTheDataDirectoryRelativeOnlyInside();
     void writesServerSettingsWithThePasswordFromTheEnvironment();
     void needsAPasswordForServerSettings();
     void keepsExistingFilesUnlessForced_data();
@@ -180,7 +182,7 @@ void TestAdminCommands::writesLocalSettings() {
     QCOMPARE(settings.value("SELECT COUNT(*) FROM path").toInt(), 1);
     const QVariantList path = settings.rows("SELECT local, dados, preview, pw, ipserver FROM path").first();
     QCOMPARE(path.at(0).toInt(), 1);
-    QCOMPARE(path.at(1).toString(), dataDir);
+    QCOMPARE(path.at(1).toString(), QString("dados")); // inside the working directory: relative
     QCOMPARE(path.at(2).toInt(), preview ? 1 : 0);
     QVERIFY(path.at(3).isNull());
     QVERIFY(path.at(4).isNull());
@@ -190,6 +192,52 @@ void TestAdminCommands::writesLocalSettings() {
     QCOMPARE(configs.first().at(1).toInt(), askPasswords ? 1 : 0);
     // The settings only name the data directory; `create` makes it.
     QVERIFY(!QFile::exists(dataDir));
+}
+
+void TestAdminCommands::keepsTheDataDirectoryRelativeOnlyInside_data() {
+    QTest::addColumn<QString>("dataDir"); // W: the working directory, T: the folder around it
+    QTest::addColumn<QString>("stored");  // T as above
+    QTest::addColumn<QString>("mainFile");
+    QTest::newRow("inside") << "W/dados"
+                            << "dados"
+                            << "W/dados/banco.db";
+    QTest::newRow("deeper inside") << "W/base/loja 1"
+                                   << "base/loja 1"
+                                   << "W/base/loja 1/banco.db";
+    QTest::newRow("the working directory itself") << "W"
+                                                  << "."
+                                                  << "W/banco.db";
+    QTest::newRow("inside, through ..") << "W/x/../dados"
+                                        << "dados"
+                                        << "W/dados/banco.db";
+    QTest::newRow("outside") << "T/compartilhado"
+                             << "T/compartilhado"
+                             << "T/compartilhado/banco.db";
+    QTest::newRow("the parent") << "T"
+                                << "T"
+                                << "T/banco.db";
+    QTest::newRow("a neighbour whose name starts alike") << "T/trabalho2/dados"
+                                                         << "T/trabalho2/dados"
+                                                         << "T/trabalho2/dados/banco.db";
+}
+
+void TestAdminCommands::keepsTheDataDirectoryRelativeOnlyInside() {
+    QFETCH(QString, dataDir);
+    QFETCH(QString, stored);
+    QFETCH(QString, mainFile);
+    QTemporaryDir temp;
+    const QString work = temp.filePath("trabalho");
+    const auto place = [&](QString s) {
+        return s.startsWith('W') ? work + s.mid(1) : temp.path() + s.mid(1);
+    };
+    const AdminRun settings = runAdmin({"settings", work, "--local", place(dataDir)});
+    QVERIFY2(settings.exitCode == 0, qPrintable(describe(settings)));
+    QCOMPARE(SqliteFile(work + "/dblocal.db").value("SELECT dados FROM path").toString(),
+             stored.startsWith('T') ? place(stored) : stored);
+    // The tool reads the settings back as the program does and makes the file where they point.
+    const AdminRun create = runAdmin({"create", work});
+    QVERIFY2(create.exitCode == 0, qPrintable(describe(create)));
+    QVERIFY2(QFile::exists(place(mainFile)), qPrintable(place(mainFile)));
 }
 
 void TestAdminCommands::writesServerSettingsWithThePasswordFromTheEnvironment() {

@@ -3,6 +3,7 @@
 #include "tests/tools/admintestsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -54,6 +55,55 @@ bool wholeCents(double value) {
     return std::fabs(value * 100 - std::round(value * 100)) < 1e-6;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Copies a directory with everything in it, as a backup or a move to another machine does.
+bool copyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// A working directory in local mode with an empty main database.
+bool makeEmptyWorkDir(const QString& dir, QString& why) {
+    for (const QStringList& args :
+         {QStringList{"settings", dir, "--local", QDir(dir).filePath("dados")}, QStringList{"create", dir}}) {
+        const AdminRun run = runAdmin(args);
+        if (run.exitCode != 0) {
+            why = args.join(' ') + ": " + describe(run);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows of a table in a fixed order, to see that a refused import changed nothing.
+QList<QVariantList> tableRows(const QString& mainFile, const QString& table) {
+    return SqliteFile(mainFile).rows(
+        QString("SELECT * FROM %1 ORDER BY %2").arg(table, table == "banco" ? "codigo" : "id"));
+}
+
+// Test files spell a NUL byte "<NUL>".
+QByteArray withNul(QByteArray text) {
+    return text.replace("<NUL>", QByteArray(1, '\0'));
+}
+
+// A field far larger than any list holds, as a broken export can produce.
+QByteArray hugeField() {
+    return QByteArray(20 * 1024 * 1024, 'X');
+}
+
 } // namespace
 
 // What the tool writes: the demo directory, imported reference lists and generated data.
@@ -69,7 +119,15 @@ private slots:
     void demoPasswordSwitch();
     void demoTakesTheDataFolderFromTheEnvironment();
     void demoRefusesAnExistingDirectoryUnlessForced();
+    void demoChecksTheListsBeforeWritingAnything_data();
+    void demoChecksTheListsBeforeWritingAnything();
+    void aCopiedWorkingDirectoryUsesItsOwnDatabase_data();
+    void aCopiedWorkingDirectoryUsesItsOwnDatabase();
     void importReplacesRowsAndReadsQuotedFields();
+    void importReadsUtf8AndWindows1252_data();
+    void importReadsUtf8AndWindows1252();
+    void importEmptiesAListOnlyWhenAsked_data();
+    void importEmptiesAListOnlyWhenAsked();
     void importRejectsABadFileAndKeepsTheRows_data();
     void importRejectsABadFileAndKeepsTheRows();
     void generatesConsistentData();
@@ -92,7 +150,7 @@ void TestAdminData::demoMakesAWorkingDirectory() {
     QCOMPARE(names(settings, "table"), expectedTables(tv::schema::settingsTables()));
     const QVariantList path = settings.rows("SELECT local, dados FROM path").first();
     QCOMPARE(path.at(0).toInt(), 1);
-    QCOMPARE(path.at(1).toString(), demo_.filePath("dados"));
+    QCOMPARE(path.at(1).toString(), QString("dados")); // relative: a copy of the directory uses its own
 
     SqliteFile main(demo_.filePath("dados/banco.db"));
     QCOMPARE(names(main, "table"), expectedTables(tv::schema::mainTables()));
@@ -235,6 +293,61 @@ void TestAdminData::demoRefusesAnExistingDirectoryUnlessForced() {
     QCOMPARE(SqliteFile(dir.filePath("dblocal.db")).value("SELECT senha FROM configs").toInt(), 0);
 }
 
+void TestAdminData::demoChecksTheListsBeforeWritingAnything_data() {
+    QTest::addColumn<QByteArray>("banks");
+    QTest::addColumn<QByteArray>("cities");
+    QTest::addColumn<QString>("message");
+    const QByteArray banks("codigo,banco,pagina\n1,BANCO DO BRASIL S.A.,\n237,BRADESCO S.A.,\n");
+    const QByteArray cities("id,uf,cidade\n3170206,MG,UBERLANDIA\n3550308,SP,SAO PAULO\n");
+    QTest::newRow("no banks") << QByteArray("codigo,banco,pagina\n") << cities << "bancos.csv has no rows";
+    QTest::newRow("no cities") << banks << QByteArray("id,uf,cidade\r\n\r\n") << "cidades.csv has no rows";
+    QTest::newRow("bank code twice") << banks + "1,OUTRO,\n" << cities << "line 4: bank code 1 appears twice";
+    QTest::newRow("city code twice") << banks << cities + "3170206,MG,OUTRA\n"
+                                     << "line 4: city code 3170206 appears twice";
+    QTest::newRow("NUL in a city name") << banks << cities + withNul("3106200,MG,BELO<NUL>HORIZONTE\n")
+                                        << "line 4: the control character U+0000";
+}
+
+void TestAdminData::demoChecksTheListsBeforeWritingAnything() {
+    QFETCH(QByteArray, banks);
+    QFETCH(QByteArray, cities);
+    QFETCH(QString, message);
+    QTemporaryDir lists, dir;
+    QVERIFY(writeFile(lists.filePath("bancos.csv"), banks));
+    QVERIFY(writeFile(lists.filePath("cidades.csv"), cities));
+    const AdminRun run = runAdmin({"demo", dir.path(), "--data-dir", lists.path()});
+    QVERIFY2(run.exitCode == 1 && run.err.contains(message), qPrintable(describe(run)));
+    QVERIFY2(QDir(dir.path()).isEmpty(), "a refused demo left files behind");
+}
+
+void TestAdminData::aCopiedWorkingDirectoryUsesItsOwnDatabase_data() {
+    QTest::addColumn<bool>("keepOriginal");
+    QTest::newRow("moved, the original gone") << false;
+    QTest::newRow("copied, the original kept") << true;
+}
+
+void TestAdminData::aCopiedWorkingDirectoryUsesItsOwnDatabase() {
+    QFETCH(bool, keepOriginal);
+    QTemporaryDir temp;
+    const QString original = temp.filePath("loja"), copy = temp.filePath("copia/loja");
+    const AdminRun demo = runAdmin({"demo", original, "--data-dir", tv::test::listsDir()});
+    QVERIFY2(demo.exitCode == 0, qPrintable(describe(demo)));
+    QVERIFY(copyTree(original, copy));
+    const QString kept = keepOriginal ? original : temp.filePath("loja-antiga");
+    if (!keepOriginal)
+        QVERIFY(QDir().rename(original, kept)); // nothing is left where the demo was made
+    const int cheques = SqliteFile(kept + "/dados/banco.db").value("SELECT COUNT(*) FROM cheque").toInt();
+
+    for (const QStringList& args : {QStringList{"generate", copy, "--cheques", "5"},
+                                    QStringList{"import-banks", copy, dataFile("bancos.csv")}}) {
+        const AdminRun run = runAdmin(args);
+        QVERIFY2(run.exitCode == 0, qPrintable(args.join(' ') + "\n" + describe(run)));
+        QVERIFY2(run.out.contains(copy + "/dados/banco.db"), qPrintable(run.out));
+    }
+    QCOMPARE(SqliteFile(copy + "/dados/banco.db").value("SELECT COUNT(*) FROM cheque").toInt(), cheques + 5);
+    QCOMPARE(SqliteFile(kept + "/dados/banco.db").value("SELECT COUNT(*) FROM cheque").toInt(), cheques);
+}
+
 void TestAdminData::importReplacesRowsAndReadsQuotedFields() {
     QTemporaryDir dir;
     QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::listsDir()}).exitCode == 0);
@@ -257,6 +370,63 @@ void TestAdminData::importReplacesRowsAndReadsQuotedFields() {
     QCOMPARE(banks.at(1).at(2).toString(), QString("https://banco.bradesco"));
 }
 
+void TestAdminData::importReadsUtf8AndWindows1252_data() {
+    QTest::addColumn<QByteArray>("content");
+    // "SÃO PAULO" and "AÇAÍ" as each encoding writes them.
+    QTest::newRow("UTF-8") << QByteArray("id,uf,cidade\n3550308,SP,S\xC3\x83O PAULO\n1500131,PA,A\xC3\x87"
+                                         "A\xC3\x8D\n");
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBFid,uf,cidade\r\n3550308,SP,S\xC3\x83O PAULO\r\n1500131,PA,A\xC3\x87"
+                      "A\xC3\x8D\r\n");
+    QTest::newRow("Windows-1252, as a spreadsheet exports it")
+        << QByteArray("id,uf,cidade\r\n3550308,SP,S\xC3O PAULO\r\n1500131,PA,A\xC7"
+                      "A\xCD\r\n");
+}
+
+void TestAdminData::importReadsUtf8AndWindows1252() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QString why;
+    QVERIFY2(makeEmptyWorkDir(dir.path(), why), qPrintable(why));
+    QVERIFY(writeFile(dir.filePath("cidades.csv"), content));
+    const AdminRun run = runAdmin({"import-cities", dir.path(), dir.filePath("cidades.csv")});
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Imported 2 cities"), qPrintable(describe(run)));
+    QCOMPARE(
+        SqliteFile(dir.filePath("dados/banco.db")).rows("SELECT id, uf, cidade FROM cidades ORDER BY id"),
+        (QList<QVariantList>{{"1500131", "PA", QString("AÇAÍ")}, {"3550308", "SP", QString("SÃO PAULO")}}));
+}
+
+void TestAdminData::importEmptiesAListOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("banks") << "import-banks" << QByteArray("codigo,banco,pagina\n") << "banco";
+    QTest::newRow("cities, blank lines after the header")
+        << "import-cities" << QByteArray("id,uf,cidade\r\n\r\n\n") << "cidades";
+}
+
+void TestAdminData::importEmptiesAListOnlyWhenAsked() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, table);
+    QTemporaryDir dir;
+    QVERIFY(runAdmin({"demo", dir.path(), "--data-dir", tv::test::listsDir()}).exitCode == 0);
+    const QString csv = dir.filePath("vazio.csv"), mainFile = dir.filePath("dados/banco.db");
+    QVERIFY(writeFile(csv, content));
+    const QList<QVariantList> before = tableRows(mainFile, table);
+    QVERIFY(!before.isEmpty());
+
+    const AdminRun refused = runAdmin({command, dir.path(), csv});
+    QVERIFY2(refused.exitCode == 1 && refused.err.contains("has no rows after its header") &&
+                 refused.err.contains("--allow-empty"),
+             qPrintable(describe(refused)));
+    QCOMPARE(tableRows(mainFile, table), before);
+
+    const AdminRun emptied = runAdmin({command, dir.path(), csv, "--allow-empty"});
+    QVERIFY2(emptied.exitCode == 0 && emptied.out.contains("Imported 0 "), qPrintable(describe(emptied)));
+    QCOMPARE(tableRows(mainFile, table), QList<QVariantList>{});
+}
+
 void TestAdminData::importRejectsABadFileAndKeepsTheRows_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("content");
@@ -277,6 +447,47 @@ void TestAdminData::importRejectsABadFileAndKeepsTheRows_data() {
                                << "line 3: city code \"310620\" is not 7 digits";
     QTest::newRow("state") << "import-cities" << QByteArray("id,uf,cidade\n3106200,mg,A\n")
                            << "state \"mg\" is not two capital letters";
+    QTest::newRow("only the header") << "import-banks" << QByteArray("codigo,banco,pagina\n")
+                                     << "has no rows after its header";
+    QTest::newRow("city code twice") << "import-cities"
+                                     << QByteArray("id,uf,cidade\n3106200,MG,A\n3170206,MG,B\n3106200,MG,C\n")
+                                     << "line 4: city code 3106200 appears twice (first on line 2)";
+    QTest::newRow("city code twice, spaced")
+        << "import-cities" << QByteArray("id,uf,cidade\n3106200,MG,A\n 3106200 ,MG,B\n")
+        << "line 3: city code 3106200 appears twice";
+    QTest::newRow("NUL in a bank name")
+        << "import-banks" << withNul("codigo,banco,pagina\n1,A,\n2,BAN<NUL>CO,\n")
+        << "line 3: the control character U+0000 is not allowed";
+    QTest::newRow("NUL in a quoted city name")
+        << "import-cities" << withNul("id,uf,cidade\n3106200,MG,\"BELO\nHORI<NUL>ZONTE\"\n")
+        << "line 3: the control character U+0000";
+    QTest::newRow("tab") << "import-cities" << QByteArray("id,uf,cidade\n3106200,MG,BELO\tHORIZONTE\n")
+                         << "line 2: the control character U+0009";
+    QTest::newRow("DEL") << "import-banks" << QByteArray("codigo,banco,pagina\n1,A\x7F,\n")
+                         << "line 2: the control character U+007F";
+    QTest::newRow("escape in the header") << "import-banks" << QByteArray("codigo,banco,pa\x1Bgina\n1,A,\n")
+                                          << "line 1: the control character U+001B";
+    QTest::newRow("huge bank name") << "import-banks"
+                                    << "codigo,banco,pagina\n1," + hugeField() + ",\n"
+                                    << "banco \"" + QString(40, 'X') + "...\" is longer than 44 characters";
+    QTest::newRow("huge bank code") << "import-banks"
+                                    << "codigo,banco,pagina\n" + hugeField() + ",A,\n"
+                                    << "bank code \"" + QString(40, 'X') + "...\" is not a number";
+    QTest::newRow("huge city code") << "import-cities"
+                                    << "id,uf,cidade\n" + hugeField() + ",MG,A\n"
+                                    << "city code \"" + QString(40, 'X') + "...\" is not 7 digits";
+    QTest::newRow("huge state") << "import-cities"
+                                << "id,uf,cidade\n3106200," + hugeField() + ",A\n"
+                                << "state \"" + QString(40, 'X') + "...\" is not two capital";
+    QTest::newRow("huge city name") << "import-cities"
+                                    << "id,uf,cidade\n3106200,MG," + hugeField() + "\n"
+                                    << "cidade \"" + QString(40, 'X') + "...\" is longer than 32";
+    QTest::newRow("line break in a quoted code")
+        << "import-banks" << QByteArray("codigo,banco,pagina\n\"1\n2\",A,\n")
+        << "line 2: bank code \"1\\n2\" is not a number";
+    QTest::newRow("marked UTF-8 that is not")
+        << "import-cities" << QByteArray("\xEF\xBB\xBFid,uf,cidade\n3106200,MG,A\n3550308,SP,S\xC3O PAULO\n")
+        << "line 3: not valid UTF-8";
 }
 
 void TestAdminData::importRejectsABadFileAndKeepsTheRows() {
@@ -289,7 +500,10 @@ void TestAdminData::importRejectsABadFileAndKeepsTheRows() {
     f.write(content);
     f.close();
     const AdminRun run = runAdmin({command, demo_.path(), csv});
-    QVERIFY2(run.exitCode == 1 && run.err.contains(message), qPrintable(describe(run)));
+    QVERIFY2(run.exitCode == 1 && run.err.contains(message), qPrintable(describe(run).left(2000)));
+    // One short line, whatever the file holds.
+    QVERIFY2(run.err.trimmed().size() < csv.size() + 200 && !run.err.trimmed().contains('\n'),
+             qPrintable(describe(run).left(2000)));
     SqliteFile main(demo_.filePath("dados/banco.db"));
     QCOMPARE(main.value("SELECT COUNT(*) FROM banco").toLongLong(),
              tv::test::csvDataLines(dataFile("bancos.csv")));

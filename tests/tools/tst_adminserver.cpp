@@ -3,6 +3,7 @@
 #include "tests/tools/admintestsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -44,6 +45,11 @@ QString scratchName() {
     return "tvadmin_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 QSet<QString> column(const QList<QVariantList>& rows) {
     QSet<QString> set;
     for (const QVariantList& r : rows)
@@ -63,6 +69,8 @@ private slots:
     void createsAndFillsADatabaseOnTheServer();
     void refusesAnExistingServerDatabaseUnlessForced();
     void reportsAWrongPassword();
+    void importChecksTheWholeFileBeforeWriting_data();
+    void importChecksTheWholeFileBeforeWriting();
 
 private:
     // Settings and database for one test; false (with the reason) when a step fails.
@@ -189,6 +197,73 @@ void TestAdminServer::reportsAWrongPassword() {
     QVERIFY2(!why.contains(pg_.password + "-wrong"), "the password was printed");
     PgConnection maintenance("postgres");
     QVERIFY(maintenance.value("SELECT 1 FROM pg_database WHERE datname = ?", {name}).isNull());
+}
+
+void TestAdminServer::importChecksTheWholeFileBeforeWriting_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");           // empty: the file is taken
+    QTest::addColumn<QList<QVariantList>>("after"); // the rows then, when the file is taken
+    QTest::newRow("only the header") << "import-cities" << QByteArray("id,uf,cidade\n")
+                                     << "has no rows after its header" << QList<QVariantList>{};
+    QTest::newRow("city code twice, the bad row last")
+        << "import-cities" << QByteArray("id,uf,cidade\n3106200,MG,BELO HORIZONTE\n3106200,MG,CONTAGEM\n")
+        << "line 3: city code 3106200 appears twice" << QList<QVariantList>{};
+    QTest::newRow("NUL in a bank name")
+        << "import-banks"
+        << QByteArray("codigo,banco,pagina\n1,BANCO<NUL>X,\n").replace("<NUL>", QByteArray(1, '\0'))
+        << "line 2: the control character U+0000" << QList<QVariantList>{};
+    QTest::newRow("huge bank name") << "import-banks"
+                                    << "codigo,banco,pagina\n1," + QByteArray(20 * 1024 * 1024, 'X') + ",\n"
+                                    << "\"" + QString(40, 'X') + "...\" is longer than 44"
+                                    << QList<QVariantList>{};
+    QTest::newRow("Windows-1252 taken")
+        << "import-cities"
+        << QByteArray("id,uf,cidade\r\n3550308,SP,S\xC3O PAULO\r\n1500131,PA,A\xC7"
+                      "A\xCD\r\n")
+        << ""
+        << QList<QVariantList>{{"1500131", "PA", QString("AÇAÍ")}, {"3550308", "SP", QString("SÃO PAULO")}};
+    QTest::newRow("empty list taken when asked")
+        << "import-banks --allow-empty" << QByteArray("codigo,banco,pagina\n") << "" << QList<QVariantList>{};
+}
+
+void TestAdminServer::importChecksTheWholeFileBeforeWriting() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(QList<QVariantList>, after);
+    QTemporaryDir dir;
+    const QString name = scratchName();
+    DropAtEnd drop(name);
+    QString why;
+    QVERIFY2(makeServerWorkDir(dir.path(), name, pg_.password, why), qPrintable(why));
+    QVERIFY(writeFile(dir.filePath("bancos.csv"),
+                      "codigo,banco,pagina\n1,BANCO DO BRASIL S.A.,https://bb.com.br\n237,BRADESCO S.A.,\n"));
+    QVERIFY(writeFile(dir.filePath("cidades.csv"), "id,uf,cidade\n3170206,MG,UBERLANDIA\n"));
+    for (const char* list : {"import-banks", "import-cities"}) {
+        const AdminRun run = runAdmin(
+            {list, dir.path(), dir.filePath(QString(list) == "import-banks" ? "bancos.csv" : "cidades.csv")});
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    }
+    const QString select = command.startsWith("import-banks")
+                               ? "SELECT codigo, banco, pagina FROM banco ORDER BY codigo"
+                               : "SELECT id, uf, cidade FROM cidades ORDER BY id";
+    const QList<QVariantList> before = PgConnection(name).rows(select);
+    QCOMPARE(before.size(), command.startsWith("import-banks") ? 2 : 1);
+
+    QVERIFY(writeFile(dir.filePath("novo.csv"), content));
+    QStringList args = command.split(' ');
+    args.insert(1, dir.path());
+    args.insert(2, dir.filePath("novo.csv"));
+    const AdminRun run = runAdmin(args);
+    if (message.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run).left(2000)));
+        QCOMPARE(PgConnection(name).rows(select), after);
+    } else {
+        QVERIFY2(run.exitCode == 1 && run.err.contains(message) && run.err.size() < 400,
+                 qPrintable(describe(run).left(2000)));
+        QCOMPARE(PgConnection(name).rows(select), before);
+    }
 }
 
 int runAdminServerTests(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #include "tests/common/testsupport.h"
 #include "tests/tools/admintestsupport.h"
 #include "tools/csvreader.h"
+#include "tools/quotedvalue.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 using tv::admin::CsvError;
 using tv::admin::CsvTable;
+using tv::admin::quotedValue;
 
 class TestCsvTable : public QObject {
     Q_OBJECT
@@ -18,6 +20,13 @@ private slots:
     void rejectsMalformedText_data();
     void rejectsMalformedText();
     void reportsTheLineWhereARowStarts();
+    void decodesUtf8OrWindows1252_data();
+    void decodesUtf8OrWindows1252();
+    void refusesControlCharactersAndBrokenUtf8_data();
+    void refusesControlCharactersAndBrokenUtf8();
+    void namesTheFileInMessages();
+    void quotesValuesShortly_data();
+    void quotesValuesShortly();
     void findsColumnsByName();
     void readsTheSharedReferenceFiles_data();
     void readsTheSharedReferenceFiles();
@@ -101,6 +110,133 @@ void TestCsvTable::reportsTheLineWhereARowStarts() {
     QCOMPARE(table.rows().size(), 2);
     QCOMPARE(table.lineOf(0), 2);
     QCOMPARE(table.lineOf(1), 5);
+}
+
+void TestCsvTable::decodesUtf8OrWindows1252_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    const QStringList accented{"SÃO PAULO", "AÇAÍ"};
+    QTest::newRow("UTF-8") << QByteArray("cidade\nS\xC3\x83O PAULO\nA\xC3\x87"
+                                         "A\xC3\x8D\n")
+                           << accented;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "cidade\nS\xC3\x83O PAULO\nA\xC3\x87"
+                                                       "A\xC3\x8D\n")
+                                         << accented;
+    QTest::newRow("Windows-1252") << QByteArray("cidade\r\nS\xC3O PAULO\r\nA\xC7"
+                                                "A\xCD\r\n")
+                                  << accented;
+    // The codes where Windows-1252 differs from Latin-1.
+    QTest::newRow("Windows-1252 quotes and dashes") << QByteArray("cidade\n\x93"
+                                                                  "BOM\x94 \x96 \x80 1\n")
+                                                    << QStringList{"“BOM” – € 1"};
+    QTest::newRow("one byte that is not UTF-8 decides for the whole file")
+        << QByteArray("cidade\nJOS\xC3\x89\nA\xC7"
+                      "A\xCD\n")
+        << QStringList{"JOSÃ‰", "AÇAÍ"};
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE"
+                                                        "c\0i\0d\0a\0d\0e\0\n\0\xC3\0O\0\n\0",
+                                                        22)
+                                          << QStringList{"ÃO"};
+    QTest::newRow("plain ASCII") << QByteArray("cidade\nUBERLANDIA\n") << QStringList{"UBERLANDIA"};
+}
+
+void TestCsvTable::decodesUtf8OrWindows1252() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    const CsvTable table = CsvTable::fromBytes(bytes);
+    QCOMPARE(table.header(), QStringList{"cidade"});
+    QStringList read;
+    for (const QStringList& row : table.rows())
+        read << row.first();
+    QCOMPARE(read, names);
+}
+
+void TestCsvTable::refusesControlCharactersAndBrokenUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const auto nul = [](QByteArray text) {
+        return text.replace("<NUL>", QByteArray(1, '\0'));
+    };
+    QTest::newRow("NUL in a field") << nul("a,b\n1,x<NUL>y\n")
+                                    << "line 2: the control character U+0000 is not allowed";
+    QTest::newRow("NUL at the end of a field")
+        << nul("a,b\n1,2\n3,4<NUL>\n") << "line 3: the control character U+0000";
+    QTest::newRow("NUL in a quoted field, after a quoted line break")
+        << nul("a,b\n1,\"x\ny<NUL>\"\n") << "line 3: the control character U+0000";
+    QTest::newRow("NUL in the header") << nul("a<NUL>,b\n1,2\n") << "line 1: the control character U+0000";
+    QTest::newRow("NUL in a Windows-1252 file")
+        << nul("a,b\n1,S\xC3O<NUL>\n") << "line 2: the control character U+0000";
+    QTest::newRow("tab") << QByteArray("a,b\n1,x\ty\n") << "line 2: the control character U+0009";
+    QTest::newRow("unit separator") << QByteArray("a,b\n1,x\x1Fy\n")
+                                    << "line 2: the control character U+001F";
+    QTest::newRow("form feed in a quoted field")
+        << QByteArray("a,b\n1,\"x\fy\"\n") << "line 2: the control character U+000C";
+    QTest::newRow("DEL") << QByteArray("a,b\n1,\x7F\n") << "line 2: the control character U+007F";
+    QTest::newRow("broken UTF-8 after its mark") << QByteArray("\xEF\xBB\xBF"
+                                                               "a,b\n1,\xC3\x83\n2,\xC3O\n")
+                                                 << "line 3: not valid UTF-8";
+    QTest::newRow("UTF-8 cut in the middle of a character after its mark") << QByteArray("\xEF\xBB\xBF"
+                                                                                         "a,b\n1,2\n3,\xC3")
+                                                                           << "line 3: not valid UTF-8";
+}
+
+void TestCsvTable::refusesControlCharactersAndBrokenUtf8() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        CsvTable::fromBytes(bytes);
+        QFAIL("the bytes were accepted");
+    } catch (const CsvError& e) {
+        QVERIFY2(QString::fromStdString(e.what()).contains(message), e.what());
+    }
+}
+
+void TestCsvTable::namesTheFileInMessages() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bancos.csv");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("codigo,banco\n1,A\n\n7,B\n");
+    f.close();
+    const CsvTable table = CsvTable::readFile(path);
+    QCOMPARE(table.placeOf(1), path + ": line 4");
+    QCOMPARE(CsvTable::parse("a\n1\n").placeOf(0), QString("line 2"));
+    try {
+        table.column("pagina");
+        QFAIL("a missing column was found");
+    } catch (const CsvError& e) {
+        QCOMPARE(QString::fromStdString(e.what()), path + ": the header has no column \"pagina\"");
+    }
+}
+
+void TestCsvTable::quotesValuesShortly_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("short") << "BANCO DO BRASIL"
+                           << "\"BANCO DO BRASIL\"";
+    QTest::newRow("40 characters, whole") << QString(40, 'A') << "\"" + QString(40, 'A') + "\"";
+    QTest::newRow("41 characters, cut") << QString(41, 'A') << "\"" + QString(40, 'A') + "...\"";
+    QTest::newRow("20 million characters, cut")
+        << QString(20'000'000, 'B') << "\"" + QString(40, 'B') + "...\"";
+    QTest::newRow("line breaks on one line") << "1\r\n2"
+                                             << "\"1\\r\\n2\"";
+    QTest::newRow("other controls as codes") << QString("a") + QChar(0) + "b\x7F"
+                                             << "\"a\\x00b\\x7f\"";
+    QTest::newRow("accents kept") << "SÃO PAULO"
+                                  << "\"SÃO PAULO\"";
+    // A character outside the basic plane takes two code units; it is never cut in half.
+    QTest::newRow("cut before a whole character")
+        << QString(39, 'C') + QString::fromUtf8("\xF0\x9F\x98\x80") + "D"
+        << "\"" + QString(39, 'C') + "...\"";
+}
+
+void TestCsvTable::quotesValuesShortly() {
+    QFETCH(QString, value);
+    QFETCH(QString, quoted);
+    QCOMPARE(quotedValue(value), quoted);
 }
 
 void TestCsvTable::findsColumnsByName() {
