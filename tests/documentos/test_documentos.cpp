@@ -362,11 +362,15 @@ void TestDocumentos::cpf_data() {
     QTest::newRow("soft hyphen") << "111.444.777\u00ad35" << false;
     QTest::newRow("right-to-left override") << "\u202e111.444.777-35" << false;
     QTest::newRow("NUL") << QString("111.444.777") + QChar(0) + "35" << false;
-    QTest::newRow("escape character") << "111.444.777\x1b" "35" << false;
+    QTest::newRow("escape character") << "111.444.777\x1b"
+                                         "35"
+                                      << false;
     QTest::newRow("private use character") << "111.444.777-35\ue000" << false;
     QTest::newRow("replacement character") << "111.444.777-35\ufffd" << false;
     QTest::newRow("unpaired surrogate") << QString("111.444.777-35") + QChar(0xD800) << false;
-    QTest::newRow("symbol outside the basic plane separates") << "111.444.777\U0001F600" "35" << true;
+    QTest::newRow("symbol outside the basic plane separates") << "111.444.777\U0001F600"
+                                                                 "35"
+                                                              << true;
     QTest::newRow("fullwidth digit") << "111.444.777-3\uff15" << false;
     QTest::newRow("empty") << "" << false;
     for (char c = '0'; c <= '9'; ++c) {
