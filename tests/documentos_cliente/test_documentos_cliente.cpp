@@ -418,6 +418,31 @@ private slots:
             << QByteArray("S\xC3\xA3o") << QString::fromUtf8("SÃ£o");
         QTest::newRow("CR sozinho") << QByteArray("a\rb\r") << "a\nb";
         QTest::newRow("linhas vazias no meio") << QByteArray("a\r\n\r\nb") << "a\n\nb";
+        // A document cut short by a broken transfer shows its broken end as U+FFFD, never drops it.
+        const QString substituto(QChar::ReplacementCharacter);
+        QTest::newRow("UTF-8 com marca cortado no meio de um caractere")
+            << QByteArray("\xEF\xBB\xBFS\xC3") << "S" + substituto;
+        QTest::newRow("UTF-16 cortado no meio de um caractere") << QByteArray("\xFF\xFE"
+                                                                              "a\0b\0c",
+                                                                              7)
+                                                                << "ab" + substituto;
+        QTest::newRow("UTF-16 cortado no meio de um par substituto") << QByteArray("\xFF\xFE"
+                                                                                   "a\0\x3D\xD8",
+                                                                                   6)
+                                                                     << "a" + substituto;
+        QTest::newRow("UTF-16 com metade de um par substituto") << QByteArray("\xFF\xFE"
+                                                                              "a\0\x3D\xD8"
+                                                                              "b\0",
+                                                                              8)
+                                                                << "a" + substituto + "b";
+        QTest::newRow("UTF-16 com a segunda metade sozinha") << QByteArray("\xFE\xFF"
+                                                                           "\0a\xDE\x00\0b",
+                                                                           8)
+                                                             << "a" + substituto + "b";
+        QTest::newRow("UTF-16 com caractere fora do plano básico")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString::fromUtf8("😀");
+        QTest::newRow("UTF-32 cortado no meio de um caractere")
+            << QByteArray("\xFF\xFE\0\0a\0\0\0b\0", 10) << "a" + substituto;
     }
 
     void textodocumento() {
