@@ -48,11 +48,13 @@ bool isIdentifierStart(QChar c) {
 // show up as a word, a number or a quoted text that is not in these lists.
 void checkOnlyKnownTokens(const QString& input, const QString& sql) {
     static const QSet<QString> words = {
-        "AND",      "OR",      "NOT",   "IS",     "NULL",     "GLOB",      "LIKE",         "ESCAPE",
-        "CAST",     "AS",      "text",  "bigint", "double",   "precision", "date",         "boolean",
-        "COALESCE", "COLLATE", "upper", "lower",  "tv_upper", "tv_lower",  "tv_textsearch"};
+        "AND",      "OR",      "NOT",   "IS",      "NULL",     "GLOB",      "LIKE",          "ESCAPE",
+        "CAST",     "AS",      "text",  "bigint",  "double",   "precision", "date",          "boolean",
+        "COALESCE", "COLLATE", "upper", "lower",   "tv_upper", "tv_lower",  "tv_textsearch", "tv_add",
+        "WITH",     "tv_soma", "x",     "y",       "VALUES",   "SELECT",    "CASE",          "WHEN",
+        "THEN",     "END",     "FROM",  "BETWEEN", "numeric",  "abs",       "MATERIALIZED"};
     static const QStringList symbols = {"''", "\"default\"", "~*", "||", "<>", "<=", ">=", "(",
-                                        ")",  ",",           "=",  "<",  ">",  "+",  "?"};
+                                        ")",  ",",           "=",  "<",  ">",  "+",  "?",  "*"};
     qsizetype i = 0;
     while (i < sql.size()) {
         if (sql[i] == u' ') {

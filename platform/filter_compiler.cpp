@@ -7,12 +7,19 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tv::filter {
 
 namespace {
 
 enum class ValueKind { Text, Number, Date, Boolean };
+
+// The terms a sum of numbers may have: on the server every term nests one more subquery, and
+// SQLite takes at most 127 arguments in one call.
+constexpr int maxNumberTerms = 100;
 
 QString kindName(ValueKind kind) {
     switch (kind) {
@@ -372,17 +379,104 @@ private:
         if (kind != ValueKind::Text && kind != ValueKind::Number)
             failAt(e.position,
                    QStringLiteral("'+' só junta textos ou soma números; esperava %1").arg(kindName(kind)));
-        QStringList terms;
         for (const ExprPtr& term : s.terms) {
             if (std::holds_alternative<NullLiteral>(term->node))
                 failAt(term->position, QStringLiteral("null não pode ser somado"));
+        }
+        if (kind == ValueKind::Number)
+            return numberSum(s);
+        QStringList terms;
+        for (const ExprPtr& term : s.terms) {
             QString sql = value(*term, kind);
             // A null text joins as the empty text; literals are never null.
-            if (kind == ValueKind::Text && !isLiteral(*term))
+            if (!isLiteral(*term))
                 sql = QStringLiteral("COALESCE(%1,'')").arg(sql);
             terms.append(sql);
         }
-        return QLatin1Char('(') + terms.join(kind == ValueKind::Text ? u" || " : u" + ") + QLatin1Char(')');
+        return QLatin1Char('(') + terms.join(u" || ") + QLatin1Char(')');
+    }
+
+    // Numbers are added from the left, a pair at a time, as both engines add them. A partial sum
+    // that leaves its type (the 64-bit integers for two integers, the doubles otherwise) is null
+    // on both engines, as a sum with a null term is: SQLite's own + would give an inexact double
+    // or infinity, PostgreSQL's an error, and an error would depend on the order in which each
+    // engine happens to evaluate the conditions.
+    QString numberSum(const Sum& s) {
+        if (s.terms.size() > maxNumberTerms)
+            failAt(s.terms[maxNumberTerms]->position,
+                   QStringLiteral("soma de números com mais de %1 termos").arg(maxNumberTerms));
+        if (dialect_ == Dialect::Sqlite) {
+            QStringList terms;
+            for (const ExprPtr& term : s.terms)
+                terms.append(value(*term, ValueKind::Number));
+            return QStringLiteral("tv_add(%1)").arg(terms.join(u", "));
+        }
+        QString total;
+        bool totalIsFloat = false;
+        for (const ExprPtr& term : s.terms) {
+            QString sql = value(*term, ValueKind::Number);
+            // The server's integer columns hold 32 bits; their sums are worked out in 64.
+            if (isIntegerField(*term))
+                sql = QStringLiteral("CAST(%1 AS bigint)").arg(sql);
+            const bool isFloat = isFloatValue(*term);
+            total = total.isEmpty() ? sql : postgresAdd(total, sql, totalIsFloat || isFloat);
+            totalIsFloat = totalIsFloat || isFloat;
+        }
+        return total;
+    }
+
+    // x + y, or null where the sum leaves its type; x and y are written once, in a common table
+    // expression, so that their values are bound in order and nested sums do not grow.
+    QString postgresAdd(const QString& x, const QString& y, bool isFloat) {
+        const QString terms =
+            QStringLiteral("(WITH tv_soma(x, y) AS MATERIALIZED (VALUES (%1, %2)) SELECT CASE ").arg(x, y);
+        if (!isFloat) {
+            const QString lowest = parameters_.number(std::numeric_limits<qint64>::min());
+            const QString highest = parameters_.number(std::numeric_limits<qint64>::max());
+            return terms + QStringLiteral("WHEN CAST(x AS numeric) + CAST(y AS numeric) BETWEEN %1 AND %2 "
+                                          "THEN x + y END FROM tv_soma)")
+                               .arg(lowest, highest);
+        }
+        // Beside a term under 2^970, or one of the other sign, no sum reaches the largest double.
+        // Both terms from 2^970 up halve exactly, and the sum overflows exactly when the sum of
+        // the halves rounds to 2^1023 or more; halving smaller terms could underflow, which
+        // PostgreSQL reports as an error.
+        const QString small = parameters_.number(std::ldexp(1.0, 970));
+        const QString small2 = parameters_.number(std::ldexp(1.0, 970));
+        const QString half = parameters_.number(0.5);
+        const QString half2 = parameters_.number(0.5);
+        const QString limit = parameters_.number(std::ldexp(1.0, 1023));
+        return terms + QStringLiteral("WHEN abs(x) < %1 OR abs(y) < %2 OR (x < 0) <> (y < 0) THEN x + y "
+                                      "WHEN abs(x * %3 + y * %4) < %5 THEN x + y END FROM tv_soma)")
+                           .arg(small, small2, half, half2, limit);
+    }
+
+    bool isIntegerField(const Expr& e) {
+        const auto* f = std::get_if<FieldRef>(&e.node);
+        if (!f)
+            return false;
+        const FieldType type = columns_.find(f->name, e.position).type;
+        return type == FieldType::Integer || type == FieldType::AutoInc;
+    }
+
+    // Whether a number value is a double rather than an integer: a float field, a literal with a
+    // decimal point or beyond 64 bits, or a sum with one of those in it.
+    bool isFloatValue(const Expr& e) {
+        if (const auto* f = std::get_if<FieldRef>(&e.node))
+            return columns_.find(f->name, e.position).type == FieldType::Float;
+        if (const auto* n = std::get_if<NumberLiteral>(&e.node))
+            return isDoubleNumber(n->spelling);
+        if (const auto* t = std::get_if<TextLiteral>(&e.node))
+            return isDoubleNumber(t->value);
+        if (const auto* s = std::get_if<Sum>(&e.node))
+            return std::any_of(s->terms.begin(), s->terms.end(),
+                               [this](const ExprPtr& term) { return isFloatValue(*term); });
+        return false;
+    }
+
+    static bool isDoubleNumber(const QString& text) {
+        const auto number = numberFromText(text);
+        return number && number->typeId() == QMetaType::Double;
     }
 
     static bool isLiteral(const Expr& e) {
