@@ -79,18 +79,20 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     std::mt19937 random(seed);
     FilterGenerator generator(random, tv::test::storedTexts());
     const QString current = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    switch (random() % 8) {
+    switch (random() % 10) {
     case 0:
     case 1:
     case 2:
-        return store(generator.condition(), data, size, maxSize);
     case 3:
+        return store(generator.condition(), data, size, maxSize);
+    case 4:
         return store(QStringLiteral("(%1) %2 %3")
                          .arg(current, random() % 2 ? QStringLiteral("and") : QStringLiteral("or"),
                               generator.condition(2)),
                      data, size, maxSize);
-    case 4:
-    case 5: {
+    case 5:
+    case 6:
+    case 7: {
         // A part of the filter replaced by a generated value or condition.
         const auto from = qsizetype(random() % (current.size() + 1));
         const auto length = qsizetype(random() % (current.size() - from + 1));

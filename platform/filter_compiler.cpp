@@ -428,8 +428,13 @@ private:
     // x + y, or null where the sum leaves its type; x and y are written once, in a common table
     // expression, so that their values are bound in order and nested sums do not grow.
     QString postgresAdd(const QString& x, const QString& y, bool isFloat) {
-        const QString terms =
-            QStringLiteral("(WITH tv_soma(x, y) AS MATERIALIZED (VALUES (%1, %2)) SELECT CASE ").arg(x, y);
+        // An integer beside a double is added as a double, as + does; taken so at once, it never
+        // meets abs() as an integer (abs of the lowest 64-bit integer is an error).
+        const QString values =
+            isFloat ? QStringLiteral("CAST(%1 AS double precision), CAST(%2 AS double precision)")
+                    : QStringLiteral("%1, %2");
+        const QString terms = QStringLiteral("(WITH tv_soma(x, y) AS MATERIALIZED (VALUES (%1)) SELECT CASE ")
+                                  .arg(values.arg(x, y));
         if (!isFloat) {
             const QString lowest = parameters_.number(std::numeric_limits<qint64>::min());
             const QString highest = parameters_.number(std::numeric_limits<qint64>::max());
