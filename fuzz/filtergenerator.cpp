@@ -276,7 +276,32 @@ QString FilterGenerator::textSearch() {
     return spelled("textsearch") + u'(' + searchWords() + spelled(" in ") + searched + u')';
 }
 
+// Nesting near the language's limit, where SQLite's parser has least room: `not`, parentheses,
+// and upper() of joined texts, from 6 to 10 levels deep.
+QString FilterGenerator::deeplyNested() {
+    const int levels = 6 + below(5);
+    switch (below(3)) {
+    case 0:
+        return spelled("not ").repeated(levels) + comparison(0);
+    case 1: {
+        QString condition = comparison(0);
+        for (int i = 0; i < levels; ++i)
+            condition = QStringLiteral("(%1 %2 %3)")
+                            .arg(comparison(0), spelled(chance(50) ? "and" : "or"), condition);
+        return condition;
+    }
+    default: {
+        QString text = field(Kind::Text);
+        for (int i = 0; i < levels; ++i)
+            text = QStringLiteral("%1(%2 + %3)").arg(spelled("upper"), field(Kind::Text), text);
+        return text + u' ' + comparisonOperator() + u' ' + textValue(0);
+    }
+    }
+}
+
 QString FilterGenerator::condition(int depth) {
+    if (chance(2))
+        return deeplyNested();
     const int choice = below(depth > 0 ? 12 : 6);
     switch (choice) {
     case 0:

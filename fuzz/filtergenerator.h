@@ -42,6 +42,7 @@ private:
     QString like(int depth);
     QString likePattern();
     QString textSearch();
+    QString deeplyNested();
     QString searchWords();
 
     std::mt19937& random_;
