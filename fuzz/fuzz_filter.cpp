@@ -52,7 +52,8 @@ void checkOnlyKnownTokens(const QString& input, const QString& sql) {
         "CAST",     "AS",      "text",  "bigint",  "double",   "precision", "date",          "boolean",
         "COALESCE", "COLLATE", "upper", "lower",   "tv_upper", "tv_lower",  "tv_textsearch", "tv_add",
         "WITH",     "tv_soma", "x",     "y",       "VALUES",   "SELECT",    "CASE",          "WHEN",
-        "THEN",     "END",     "FROM",  "BETWEEN", "numeric",  "abs",       "MATERIALIZED"};
+        "THEN",     "END",     "FROM",  "BETWEEN", "numeric",  "abs",       "MATERIALIZED",  "sign",
+        "REAL"};
     static const QStringList symbols = {"''", "\"default\"", "~*", "||", "<>", "<=", ">=", "(",
                                         ")",  ",",           "=",  "<",  ">",  "+",  "?",  "*"};
     qsizetype i = 0;

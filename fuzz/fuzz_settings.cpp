@@ -3,7 +3,8 @@
 // switch of `configs` as the first activation reads it, the preview flag as the reports read it and
 // the client document fetch, which follows `dados`, `hostserver` and `php_pasta`. A damaged or
 // hostile file may make the start fail, but only with the program's own errors (DbError,
-// ConversionError), and it must not make the program write outside its working directory.
+// ConversionError), and the only files it may add to the working directory are the program's own
+// (the databases' journals, the copy of the client document in the private directory).
 //
 // The working directory holds a main database in `dados`, so local settings get as far as the
 // schema check, and a client document. Server settings make the program connect where they say:

@@ -211,8 +211,19 @@ private:
         const ValueKind kind = !left.literalOnly ? left.kind : !right.literalOnly ? right.kind : left.kind;
         if (kind == ValueKind::Boolean && !isEquality(c.op))
             failAt(e.position, QStringLiteral("valores lógicos só podem ser comparados com = ou <>"));
-        const QString leftSql = value(*c.left, kind);
-        const QString rightSql = value(*c.right, kind);
+        QString leftSql = value(*c.left, kind);
+        QString rightSql = value(*c.right, kind);
+        if (kind == ValueKind::Number && dialect_ == Dialect::Sqlite) {
+            // PostgreSQL compares an integer with a double as two doubles, SQLite exactly: they
+            // differ beyond 2^53. A field keeps its index; the server's integer columns hold 32
+            // bits, which a double holds exactly.
+            const bool leftFloat = isFloatValue(*c.left);
+            const bool rightFloat = isFloatValue(*c.right);
+            if (leftFloat && !rightFloat && !std::holds_alternative<FieldRef>(c.right->node))
+                rightSql = QStringLiteral("CAST(%1 AS REAL)").arg(rightSql);
+            if (rightFloat && !leftFloat && !std::holds_alternative<FieldRef>(c.left->node))
+                leftSql = QStringLiteral("CAST(%1 AS REAL)").arg(leftSql);
+        }
         return QStringLiteral("(%1 %2 %3)").arg(leftSql, comparisonOperator(c.op), rightSql);
     }
 
@@ -442,7 +453,8 @@ private:
                                           "THEN x + y END FROM tv_soma)")
                                .arg(lowest, highest);
         }
-        // Beside a term under 2^970, or one of the other sign, no sum reaches the largest double.
+        // Beside a term under 2^970, or one of the other sign (or zero), no sum reaches the largest
+        // double.
         // Both terms from 2^970 up halve exactly, and the sum overflows exactly when the sum of
         // the halves rounds to 2^1023 or more; halving smaller terms could underflow, which
         // PostgreSQL reports as an error.
@@ -451,7 +463,7 @@ private:
         const QString half = parameters_.number(0.5);
         const QString half2 = parameters_.number(0.5);
         const QString limit = parameters_.number(std::ldexp(1.0, 1023));
-        return terms + QStringLiteral("WHEN abs(x) < %1 OR abs(y) < %2 OR (x < 0) <> (y < 0) THEN x + y "
+        return terms + QStringLiteral("WHEN abs(x) < %1 OR abs(y) < %2 OR sign(x) <> sign(y) THEN x + y "
                                       "WHEN abs(x * %3 + y * %4) < %5 THEN x + y END FROM tv_soma)")
                            .arg(small, small2, half, half2, limit);
     }

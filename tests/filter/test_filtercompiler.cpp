@@ -4,6 +4,7 @@
 #include "platform/filter_literals.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using tv::Dialect;
 
@@ -30,6 +31,8 @@ class FilterCompilerTest : public QObject {
 private slots:
     void literalsAreOnlyBound_data();
     void literalsAreOnlyBound();
+    void statementsHoldNoNumbers_data();
+    void statementsHoldNoNumbers();
     void literalsTakeTheTypeOfTheirField_data();
     void literalsTakeTheTypeOfTheirField();
     void emptyTextIsNotNull_data();
@@ -83,6 +86,27 @@ void FilterCompilerTest::literalsAreOnlyBound() {
     for (const QString& text : texts)
         QVERIFY2(!compiled.sql.contains(text), qPrintable(compiled.sql));
     QVERIFY2(!compiled.sql.contains("DROP") && !compiled.sql.contains("1=1"), qPrintable(compiled.sql));
+}
+
+void FilterCompilerTest::statementsHoldNoNumbers_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<Dialect>("dialect");
+    addForBothDialects("integers added", "qtd + 12 > 3");
+    addForBothDialects("doubles added", "valor + 1.5 < 2111.25");
+    addForBothDialects("sums of both kinds compared", "1.11 + 1 < 2111 + 1");
+    addForBothDialects("integer compared with a double", "9223372036854775807 < 9223372036854775808");
+}
+
+// Even the constants the compiler adds itself (the limits of a sum, the zero of a sign) are
+// bound: the statement has no digit of its own.
+void FilterCompilerTest::statementsHoldNoNumbers() {
+    QFETCH(QString, filter);
+    QFETCH(Dialect, dialect);
+
+    const tv::CompiledFilter compiled = compileSample(filter, dialect);
+    QCOMPARE(compiled.sql.count(u'?'), compiled.params.size());
+    QVERIFY2(!std::any_of(compiled.sql.begin(), compiled.sql.end(), [](QChar c) { return c.isDigit(); }),
+             qPrintable(compiled.sql));
 }
 
 void FilterCompilerTest::literalsTakeTheTypeOfTheirField_data() {
