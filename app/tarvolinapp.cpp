@@ -1,6 +1,8 @@
 #include "app/tarvolinapp.h"
 
+#include "access/ualerta.h"
 #include "platform/dberror.h"
+#include "platform/widgets/formconventions.h"
 #include "util/ufuncoes.h"
 
 #include <QMessageBox>
@@ -20,6 +22,21 @@ bool TarvolinApplication::notify(QObject* receiver, QEvent* event) {
         mostraerro(textodoerro());
         return true;
     }
+}
+
+namespace {
+bool loopRunning = false;
+}
+
+int TarvolinApplication::exec() {
+    loopRunning = true;
+    const int status = QApplication::exec();
+    loopRunning = false;
+    return status;
+}
+
+bool TarvolinApplication::running() {
+    return loopRunning;
 }
 
 QString textodoerro() {
@@ -49,6 +66,32 @@ bool executa(const std::function<void()>& work) {
         return true;
     } catch (...) {
         mostraerro(textodoerro());
+        return false;
+    }
+}
+
+bool executaInicio(const std::function<void()>& passo, const QString& lugar) {
+    try {
+        passo();
+        return true;
+    } catch (...) {
+        QString texto = textodoerro();
+        if (!lugar.isEmpty()) {
+            try {
+                throw;
+            } catch (const tv::DbError& e) {
+                texto = tv::failureText(lugar, e);
+            } catch (...) {
+                texto = lugar + "\n" + texto;
+            }
+        }
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            janela->hide();
+        tv::beep();
+        mostraalerta(texto, 0);
+        // Only a running loop can be ended: outside it, exit() would end the next one to start.
+        if (TarvolinApplication::running())
+            QCoreApplication::exit(kInicioFalhou);
         return false;
     }
 }

@@ -200,7 +200,9 @@ void Tfrmprinc::FormActivate() {
     setWindowTitle("Tarvolin v." + versaoprograma());
     if (entrou)
         return;
-    loginInicial();
+    // A database that fails here leaves the list without its data: the start ends instead.
+    executaInicio([this] { loginInicial(); },
+                  "Não foi possível abrir os dados do Tarvolin (" + dm->lugarDosDados() + ").");
 }
 
 // The once-per-run part of the first activation: the login with access code 180, the company

@@ -11,6 +11,7 @@
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,8 +33,8 @@ using tv::test::answerModals;
 // A working directory and the program's data module and main window on it.
 class Program {
 public:
-    // `damage` changes the working directory before the program starts; start-up errors then go
-    // to the error box, as in the program, instead of failing the test.
+    // `damage` changes the working directory before the program starts; the data module is then
+    // opened as the program's start opens it, and the window shows only when that succeeded.
     Program(const QString& backend, bool passwords, bool activate = true,
             const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
@@ -60,7 +61,9 @@ public:
         dm = new Tdm;
         if (damage) {
             damage(workDir_);
-            executa([] { dm->DataModuleCreate(); });
+            started_ = executaInicio([] { dm->DataModuleCreate(); });
+            if (!started_)
+                return;
         } else {
             dm->DataModuleCreate();
         }
@@ -80,11 +83,43 @@ public:
     }
     Ui::Tfrmprinc& ui() const { return *frmprinc->ui(); }
     const QString& workDir() const { return workDir_; }
+    bool started() const { return started_; }
 
 private:
     QTemporaryDir dir_;
     QString workDir_, previousDir_, pgName_;
+    bool started_ = true;
     static inline int count_ = 0;
+};
+
+// Answers every modal window that opens while it lives with ENTER, noting what each showed.
+class EveryModal {
+public:
+    EveryModal() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    const QList<Seen>& seen() const { return seen_; }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_)
+            return;
+        if (QApplication::activeWindow() != modal) { // keys go where a user's would: wait for it
+            modal->activateWindow();
+            return;
+        }
+        last_ = modal;
+        const auto* label = modal->findChild<QLabel*>("lbalerta");
+        seen_ << Seen{modal->windowTitle(), label ? label->text() : QString()};
+        tv::test::pressKey(modal, Qt::Key_Return);
+    }
+
+    QTimer timer_;
+    QList<Seen> seen_;
+    QPointer<QWidget> last_;
 };
 
 // The total that the list must show: every listed amount rounded to cents, then added.
@@ -485,19 +520,41 @@ private slots:
         QCOMPARE(frmprinc->quemfez, 1);
     }
 
-    void brokenSettingsStillOpenTheWindow() {
-        QList<Seen> seen;
-        answerModals(&seen, 3, Qt::Key_Return);
-        Program p("sqlite", false, false, [](const QString& dir) { QFile::remove(dir + "/dblocal.db"); });
-        executa([] { frmprinc->FormActivate(); });
-        QVERIFY(frmprinc->isVisible());
-        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
-        // Each use of what did not open shows its own error, and the program goes on.
-        QVERIFY2(seen[0].text.contains("dblocal.db"), qPrintable(seen[0].text));
-        QVERIFY2(seen[1].text.contains("configs") || seen[1].text.contains("dblocal"),
-                 qPrintable(seen[1].text));
-        QVERIFY2(!seen[2].text.isEmpty(), "applying the filter must report the closed database");
-        QVERIFY(frmprinc->isVisible());
+    // Data that cannot be opened end the start with one message naming them: the window does not
+    // stay open without its list.
+    void brokenDataEndTheStartWithOneMessage_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("needles");
+        QTest::addColumn<bool>("dataOpen"); // the data module opened: the first activation fails
+        QTest::newRow("settings database missing") << "remove dblocal" << QStringList{"/dblocal.db"} << false;
+        QTest::newRow("settings without the configs table")
+            << "drop configs" << QStringList{"\"configs\"", "/dblocal.db"} << true;
+        QTest::newRow("main database without the company table")
+            << "drop sistema" << QStringList{"sistema", "/dados/banco.db"} << true;
+    }
+    void brokenDataEndTheStartWithOneMessage() {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, needles);
+        QFETCH(bool, dataOpen);
+        EveryModal boxes;
+        Program p("sqlite", false, false, [damage](const QString& dir) {
+            if (damage == "remove dblocal")
+                QFile::remove(dir + "/dblocal.db");
+            else if (damage == "drop configs")
+                tv::test::execOnSqliteFile(dir + "/dblocal.db", "DROP TABLE configs");
+            else
+                tv::test::execOnSqliteFile(dir + "/dados/banco.db", "DROP TABLE sistema");
+        });
+        QCOMPARE(p.started(), dataOpen);
+        if (dataOpen) {
+            QVERIFY(frmprinc->isVisible());
+            frmprinc->FormActivate();
+        }
+        QTRY_VERIFY(!tv::test::openModal());
+        QCOMPARE(boxes.seen().size(), 1);
+        for (const QString& needle : needles)
+            QVERIFY2(boxes.seen()[0].text.contains(needle), qPrintable(boxes.seen()[0].text));
+        QVERIFY(!frmprinc->isVisible());
         QVERIFY(!dm->tblcheque->isOpen());
     }
 
