@@ -36,7 +36,7 @@ public:
     void FormCreate();
     void FormActivate();
     void limpa();
-    // Fills the holder's boxes from an earlier cheque of the same holder (its stored values).
+    // Fills the holder's boxes from an earlier cheque of the same holder (chequeanterior).
     void loaddados(const QVariantMap& cheque);
     void btsalvaClick();
     void btcancelaClick();
@@ -76,9 +76,10 @@ private:
     tv::ShownValues mostrado_;
 };
 
-// The holder's data (cnpj, ie, nome, endereco, bairro, cidade, banco, as stored) of the first
+// The holder's data (cnpj, ie, nome, endereco, bairro, cidade, banco, by field name) of the first
 // cheque, in the order of the cheque index `indice`, whose field of that name holds exactly
-// `texto`; empty when there is none. A query of its own: the list keeps its order and its cheque.
+// `texto`, among all the cheques; empty when there is none. A query of its own: the list keeps its
+// order, its rows and its selected cheque.
 QVariantMap chequeanterior(const QString& indice, const QString& texto);
 
 // Draws the next movement number from the company record in one statement, so two workstations
