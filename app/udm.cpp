@@ -85,7 +85,7 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
     tblcidades = std::make_unique<tv::Table>(dbdados, "cidades");
     declareFields(*tblcidades);
 
-    // The responsible client's name is looked up in tblcli as that table stands.
+    // The responsible client's name, read from the client register by the code, whatever tblcli shows.
     tblcheque = std::make_unique<tv::Table>(dbdados, "cheque");
     declareFields(*tblcheque, "movimento", [this](tv::Table& t) {
         t.addLookupField("nomecli", 20, "codigo", *tblcli, "CODIGO", "NOME");

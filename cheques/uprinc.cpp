@@ -479,25 +479,22 @@ void Tfrmprinc::btalteraClick() {
 
 namespace {
 
-// Runs one change of the current cheque in a transaction of its own. A failure (a record removed
-// or locked by another workstation, a lost connection) is rolled back and reported, and the list
-// is read again so it stays usable.
+// Runs one change of the current cheque in a transaction of its own. A failure is rolled back and
+// leaves the list as it was (its rows, their order and the selected cheque); the message says what
+// failed and why. Only a cheque that another workstation deleted leaves the list, read again.
 void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
     tv::Table& t = *dm->tblcheque;
-    dm->dbdados.startTransaction();
     try {
-        muda(t);
-        dm->dbdados.commit();
-    } catch (const std::exception& e) {
-        t.cancel();
-        if (dm->dbdados.inTransaction())
-            dm->dbdados.rollback();
-        try {
-            t.refresh();
-        } catch (const std::exception&) {
-            // The connection itself is gone; the first error says why.
+        tv::changeInTransaction(t, [&] { muda(t); });
+    } catch (const tv::DbError& erro) {
+        if (erro.fault() == tv::DbFault::Vanished) {
+            try {
+                t.refresh();
+            } catch (const tv::DbError&) {
+                // The connection itself is gone; the first error says why.
+            }
         }
-        throw tv::DbError(falha + "\n" + QString::fromUtf8(e.what()));
+        throw tv::DbError(tv::failureText(falha, erro), erro.fault());
     }
 }
 

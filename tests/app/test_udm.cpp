@@ -760,10 +760,11 @@ private slots:
         QTest::addColumn<QString>("documento");
         QTest::addColumn<QString>("clients"); // how the client table stands
         QTest::addColumn<QString>("expected");
+        // The name is read from the client register itself, however its table component stands.
         for (const char* b : {"sqlite", "postgres"}) {
             QTest::addRow("%s client table closed", b) << b << "UDM-02"
                                                        << "closed"
-                                                       << "";
+                                                       << "ANA";
             QTest::addRow("%s long name cut to 20", b) << b << "UDM-01"
                                                        << "open" << kLongName.left(20);
             QTest::addRow("%s short name", b) << b << "UDM-02"
@@ -776,11 +777,9 @@ private slots:
                                            << "open"
                                            << "";
             QTest::addRow("%s client filtered out", b) << b << "UDM-01"
-                                                       << "filtered"
-                                                       << "";
+                                                       << "filtered" << kLongName.left(20);
             QTest::addRow("%s client table closed again", b) << b << "UDM-01"
-                                                             << "closed again"
-                                                             << "";
+                                                             << "closed again" << kLongName.left(20);
             QTest::addRow("%s client renamed", b) << b << "UDM-06"
                                                   << "renamed"
                                                   << "NOME NOVO";

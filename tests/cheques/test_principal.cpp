@@ -3,10 +3,12 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
+#include "cheques/uqrimagem.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/radiogroup.h"
 #include "tests/common/gridview.h"
 #include "tests/common/modal.h"
+#include "tests/common/pdfpages.h"
 #include "tests/common/testsupport.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -577,6 +579,49 @@ private slots:
         QCOMPARE(ui.edttitular->text(), QString("SAO"));
         QTest::keyClick(ui.edttitular, Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), ui.DBGridficha);
+    }
+
+    // The responsible client's name shows in the list and on the cheque sheet from the start,
+    // before anything opens the client register, cut to 20 characters.
+    void clientNamesShowRightAfterStartUp_data() { addBackends(); }
+    void clientNamesShowRightAfterStartUp() {
+        QFETCH(QString, backend);
+        Program p(backend, false);
+        frmprinc->FormActivate();
+        QVERIFY(!dm->tblcli->isOpen());
+        const QAbstractItemModel* grid = p.ui().DBGridficha->model();
+        QCOMPARE(grid->headerData(7, Qt::Horizontal).toString(), QString("Código do Cliente"));
+        QCOMPARE(grid->headerData(8, Qt::Horizontal).toString(), QString("Nome do Cliente"));
+        const auto nameOf = [](const QString& codigo) {
+            return dm->dbdados.selectValue("select nome from cliente where codigo = ?", {codigo.toLongLong()})
+                .toString()
+                .left(20);
+        };
+        int named = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QString codigo = grid->index(r, 7).data().toString();
+            const QString expected = codigo.isEmpty() ? QString() : nameOf(codigo);
+            QCOMPARE(grid->index(r, 8).data().toString(), expected);
+            named += expected.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(named > 0);
+
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.recordCount() > 0);
+        while (t.field("codigo").isNull() && t.recNo() < t.recordCount())
+            t.next();
+        const QString name = nameOf(t.field("codigo").text());
+        QVERIFY(!name.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ficha.pdf");
+        QVERIFY(Tqrimagem().gravapdf(path));
+        const QList<tv::test::Page> pdf = tv::test::readPdf(path);
+        QCOMPARE(pdf.size(), 1);
+        // Beside the code under "Cliente responsável pelo cheque", 10 mm margins included.
+        const std::optional<tv::test::Word> shown = tv::test::findPhrase(pdf[0], name, 10 + 60.9);
+        QVERIFY2(shown, qPrintable(name));
+        QVERIFY2(qAbs(shown->left - (10 + 105.8)) < 0.5, qPrintable(QString::number(shown->left)));
+        QVERIFY(!dm->tblcli->isOpen());
     }
 };
 
