@@ -101,7 +101,7 @@ private:
 
 // Every message box the program opens (the system's box and the error box), answered as a user
 // answers it, with its text and whether it opened inside a paint of the list (a box opened there
-// runs while the list's painter is still at work).
+// runs while the list is still inside its paint event).
 class Boxes : public QObject {
 public:
     struct Box {
@@ -138,7 +138,8 @@ private:
             return;
         }
         answered_.append(modal);
-        seen_.append({label ? label->text() : error->text(), list_->paintingActive()});
+        seen_.append(
+            {label ? label->text() : error->text(), list_->testAttribute(Qt::WA_WState_InPaintEvent)});
         if (error)
             error->accept();
         else
