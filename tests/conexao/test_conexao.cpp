@@ -17,6 +17,7 @@
 #include "util/ufuncoes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,9 +116,13 @@ public:
     }
     const QList<Box>& seen() const { return seen_; }
 
-    // Lets the events of the last key press run out (a list's notice is posted, not shown at once)
-    // and gives the boxes opened since the last look.
-    QList<Box> fresh() {
+    // The boxes opened since the last look: waits for the `expected` ones (a list's notice is
+    // posted, not shown at once), then a while longer for any that should not come.
+    QList<Box> fresh(qsizetype expected) {
+        QElapsedTimer clock;
+        clock.start();
+        while (seen_.size() < looked_ + expected && clock.elapsed() < 20000)
+            QTest::qWait(10);
         QTest::qWait(600);
         const QList<Box> boxes = seen_.mid(looked_);
         looked_ = seen_.size();
@@ -267,7 +272,7 @@ private slots:
         princ.btok->setFocus();
         QTest::keyClick(princ.btok, Qt::Key_Return);
         QCOMPARE(dm->tblcheque->recNo(), 1);
-        QVERIFY2(boxes.fresh().isEmpty(), qPrintable(describe(boxes.seen())));
+        QVERIFY2(boxes.fresh(0).isEmpty(), qPrintable(describe(boxes.seen())));
         const int deposited = depositedCheques();
 
         server_->stop();
@@ -276,7 +281,7 @@ private slots:
         // Moving in the list to rows it has not read: it says once that it cannot read them, after
         // its paint, however often it is painted and moved until a read succeeds.
         QTest::keyClick(grid, Qt::Key_PageDown);
-        QList<Boxes::Box> seen = boxes.fresh();
+        QList<Boxes::Box> seen = boxes.fresh(1);
         QVERIFY2(saysConnectionLost(seen), qPrintable(describe(seen)));
         for (int i = 0; i < 3; ++i)
             grid->viewport()->repaint();
@@ -284,19 +289,19 @@ private slots:
         grid->viewport()->repaint();
         QCOMPARE(dm->tblcheque->recNo(), listed);           // the move itself is made
         QCOMPARE(valueShown(model, listed - 1), QString()); // and its row shows blank
-        seen = boxes.fresh();
+        seen = boxes.fresh(0);
         QVERIFY2(seen.isEmpty(), qPrintable(describe(seen)));
 
         // Applying the filter: one box, and the list as it was.
         princ.btok->setFocus();
         QTest::keyClick(princ.btok, Qt::Key_Return);
-        seen = boxes.fresh();
+        seen = boxes.fresh(1);
         QVERIFY2(saysConnectionLost(seen), qPrintable(describe(seen)));
         QCOMPARE(dm->tblcheque->recordCount(), listed);
 
         // Switching the status of the selected cheque: its question, then one box.
         QTest::keyClick(grid, Qt::Key_F11);
-        seen = boxes.fresh();
+        seen = boxes.fresh(2);
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.first().text, QString("Mudar o status deste cheque ?!"));
         QVERIFY2(saysConnectionLost(seen.mid(1)), qPrintable(describe(seen)));
@@ -306,7 +311,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.operator->()));
         f.ui().edtbanco->setFocus();
         f.enter();
-        seen = boxes.fresh();
+        seen = boxes.fresh(1);
         QVERIFY2(saysConnectionLost(seen), qPrintable(describe(seen)));
         QVERIFY(f->isVisible());
         QCOMPARE(f.texts(), typed);
@@ -316,7 +321,7 @@ private slots:
         // The same save again: stored once, and the form cleared for the next cheque.
         f.ui().edtbanco->setFocus();
         f.enter();
-        seen = boxes.fresh();
+        seen = boxes.fresh(0);
         QVERIFY2(seen.isEmpty(), qPrintable(describe(seen)));
         QCOMPARE(storedWithNumber(), 1);
         QCOMPARE(depositedCheques(), deposited);
@@ -332,7 +337,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(frmprinc));
         princ.btok->setFocus();
         QTest::keyClick(princ.btok, Qt::Key_Return);
-        seen = boxes.fresh();
+        seen = boxes.fresh(0);
         QVERIFY2(seen.isEmpty(), qPrintable(describe(seen)));
         QCOMPARE(dm->tblcheque->recordCount(), listed + 1);
         const double total = dm->dbdados.selectValue("select sum(valor) from cheque").toDouble();

@@ -708,7 +708,7 @@ private slots:
             QTest::keyClick(grade, Qt::Key_Down);
             maisLenta = std::max(maisLenta, relogio.elapsed());
             QCOMPARE(memo->toPlainText(), QString()); // nothing of a client left behind
-            QTest::qWait(40);                         // a key held down repeats faster than the pause
+            QCoreApplication::processEvents();        // as between two repeats of a key held down
         }
         // A key that waited for the server would take its 2.5 s.
         QVERIFY2(maisLenta < 1000, qPrintable(QString("%1 ms").arg(maisLenta)));
@@ -765,7 +765,10 @@ private slots:
             Tfrmbuscacli busca;
             busca.show();
             QVERIFY(QTest::qWaitForWindowActive(&busca));
-            // A client without an alert notice, chosen with ENTER at once.
+            QPlainTextEdit* memo = busca.ui()->Memo1;
+            QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(clienteCorrente()), 10000);
+            servidor_->esquecePedidos();
+            // Another client, without an alert notice, chosen with ENTER at once.
             do
                 QTest::keyClick(busca.ui()->dbgridforn, Qt::Key_Down);
             while (textobool(dm->tblcli->field("alerta").text()));
