@@ -1,12 +1,23 @@
 #include "app/tarvolinapp.h"
 
 #include "access/ualerta.h"
+#include "app/udm.h"
 #include "platform/dberror.h"
+#include "platform/gridmodel.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
+#include "platform/widgets/gridbinding.h"
 #include "util/ufuncoes.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <exception>
+
+namespace {
+
+bool avisando = false; // a notice of avisafalha is open
+
+} // namespace
 
 TarvolinApplication::TarvolinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The application's title. No display name is set: the platform would append one that was set
@@ -19,7 +30,7 @@ bool TarvolinApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        mostraerro(textodoerro());
+        mostraexcecao();
         return true;
     }
 }
@@ -60,12 +71,43 @@ void mostraerro(const QString& texto) {
     box.exec();
 }
 
+void mostraexcecao() {
+    try {
+        throw;
+    } catch (const tv::DbError& e) {
+        // Only a connection that was there and went away: a server that cannot be reached at
+        // start-up shows its error like any other.
+        if (e.fault() == tv::DbFault::ConnectionLost && dm && dm->dbdados.connectionLost())
+            avisafalha(QStringLiteral("A operação não foi concluída."), e);
+        else
+            mostraerro(e.text());
+    } catch (...) {
+        mostraerro(textodoerro());
+    }
+}
+
+void avisafalha(const QString& oque, const tv::DbError& erro, QWidget* janela) {
+    if (avisando)
+        return;
+    avisando = true;
+    const auto fechou = qScopeGuard([] { avisando = false; });
+    tv::beep();
+    mostraalerta(tv::failureText(oque, erro), 0, janela);
+}
+
+void ligalista(tv::DataGrid* grade, tv::GridModel* modelo) {
+    tv::bindGrid(grade, modelo);
+    QObject::connect(modelo, &tv::GridModel::readFailed, grade, [grade](const tv::DbError& e) {
+        avisafalha(QStringLiteral("A lista não pôde ser lida."), e, grade->window());
+    });
+}
+
 bool executa(const std::function<void()>& work) {
     try {
         work();
         return true;
     } catch (...) {
-        mostraerro(textodoerro());
+        mostraexcecao();
         return false;
     }
 }

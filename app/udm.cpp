@@ -1,5 +1,6 @@
 #include "app/udm.h"
 
+#include "app/documentos.h"
 #include "platform/datasource.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
@@ -106,6 +107,9 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
 
     dtscheque = std::make_unique<tv::DataSource>(*tblcheque);
     dtscli = std::make_unique<tv::DataSource>(*tblcli);
+    documentos = std::make_unique<BuscaDocumentos>();
+    connect(documentos.get(), &BuscaDocumentos::chegou, this,
+            [this](const QString&, const QString& texto) { mostradocumento(texto); });
     connect(dtscli.get(), &tv::DataSource::dataChange, this, &Tdm::dtscliDataChange);
     dtsbancos = std::make_unique<tv::DataSource>(*tblbancos);
     dtscidades = std::make_unique<tv::DataSource>(*tblcidades);

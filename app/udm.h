@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+class BuscaDocumentos;
 namespace tv {
 class DataSource;
 }
@@ -37,8 +38,11 @@ public:
     QPointer<QPlainTextEdit> memoDocumento;
 
     // On every change of the current client, while the client search window is in use, shows the
-    // client's document in memoDocumento, or the client's notes when there is none.
+    // client's document in memoDocumento, or the client's notes when there is none. The memo is
+    // emptied at once and filled when the document comes (see BuscaDocumentos).
     void dtscliDataChange();
+    // Fetches the documents that dtscliDataChange asks for.
+    std::unique_ptr<BuscaDocumentos> documentos;
 
     tv::Session sessao{"sessao"};
     tv::Session slocal{"slocal"};
@@ -71,6 +75,8 @@ public:
     QString lugarDosDados() const;
 
 private:
+    void mostradocumento(const QString& texto);
+
     QString workingDir_;
 };
 

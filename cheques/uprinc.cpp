@@ -12,7 +12,6 @@
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
-#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -188,7 +187,7 @@ void Tfrmprinc::ligagrade() {
                                 {"descricao", "Descrição"}},
                                this);
     tv::DataGrid* grid = ui_->DBGridficha;
-    tv::bindGrid(grid, grade_);
+    ligalista(grid, grade_);
     const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
