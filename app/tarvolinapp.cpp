@@ -77,8 +77,12 @@ void mostraexcecao() {
     } catch (const tv::DbError& e) {
         // Only a connection that was there and went away: a server that cannot be reached at
         // start-up shows its error like any other.
+        // A command that says what it failed to do is not prefixed by the general sentence.
         if (e.fault() == tv::DbFault::ConnectionLost && dm && dm->dbdados.connectionLost())
-            avisafalha(QStringLiteral("A operação não foi concluída."), e);
+            avisafalha(e.text().contains(tv::faultText(e.fault()))
+                           ? QString()
+                           : QStringLiteral("A operação não foi concluída."),
+                       e);
         else
             mostraerro(e.text());
     } catch (...) {

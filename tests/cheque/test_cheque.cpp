@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -785,10 +786,14 @@ private slots:
             before = listShown();
             if (failure == "connection lost")
                 other.cutProgramsConnection();
+            // A lost connection is said in the system's box, other failures in the error box.
             auto box = tv::test::whenModal([&message](QWidget* modal) {
                 if (auto* error = qobject_cast<QMessageBox*>(modal)) {
                     message = error->text();
                     error->accept();
+                } else if (auto* label = modal->findChild<QLabel*>("lbalerta")) {
+                    message = label->text();
+                    tv::test::pressKey(modal, Qt::Key_1);
                 }
             });
             f.enter(); // saves, or fails

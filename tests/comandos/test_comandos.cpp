@@ -13,6 +13,7 @@
 #include "ui_uprinc.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -366,10 +367,14 @@ private slots:
                 refusal = std::make_unique<tv::test::CommitRefusal>(dm->dbdados, apaga ? "DELETE" : "UPDATE");
                 why = refusal->engineText();
             }
+            // A lost connection is said in the system's box, other failures in the error box.
             errorBox = tv::test::whenModal([&error](QWidget* box) {
                 if (auto* message = qobject_cast<QMessageBox*>(box)) {
                     error = message->text();
                     message->accept();
+                } else if (auto* label = box->findChild<QLabel*>("lbalerta")) {
+                    error = label->text();
+                    tv::test::pressKey(box, Qt::Key_1);
                 }
             });
             tv::test::pressKey(modal, Qt::Key_1);
