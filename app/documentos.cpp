@@ -2,6 +2,7 @@
 
 #include "app/udm.h"
 #include "platform/datasource.h"
+#include "platform/dberror.h"
 #include "util/rede.h"
 #include "util/ufuncoes.h"
 #include "util/windows1252.h"
@@ -29,10 +30,9 @@ bool pastaSegura(const QString& pasta) {
     return !partes.isEmpty() && !partes.contains(QLatin1String(".."));
 }
 
-bool copialocal(const QString& nome, const QString& pasta, const QString& alvo) {
-    const QString dados = QDir(dm->workingDir()).absoluteFilePath(dm->tblpath->field("dados").text());
-    const QFileInfo origem(QDir(dados).filePath(pasta + QLatin1Char('/') + nome));
-    // A document of zero bytes counts as absent, as it does when it comes from the server.
+// A document of zero bytes counts as absent, as it does when it comes from the server.
+bool copialocal(const QString& arquivo, const QString& alvo) {
+    const QFileInfo origem(arquivo);
     if (!origem.isFile() || origem.size() == 0)
         return false;
     return QFile::copy(origem.filePath(), alvo);
@@ -50,18 +50,6 @@ QString semMetadesDePar(QString texto) {
     return texto;
 }
 
-QString urldocumento(const QString& nome, const QString& pasta) {
-    QString pastaServidor = dm->tblpath->field("php_pasta").text().trimmed();
-    if (pastaServidor.isEmpty())
-        pastaServidor = kPastaServidorPadrao;
-    if (!pastaSegura(pastaServidor))
-        return QString();
-    return QStringLiteral("http://%1:%2/%3/%4/%5")
-        .arg(ipdohost(dm->tblpath->field("hostserver").text().trimmed()))
-        .arg(kPortaDocumentos)
-        .arg(pastaServidor, pasta, nome);
-}
-
 } // namespace
 
 QString nomedocumento(const QString& codigo) {
@@ -72,23 +60,50 @@ QString copiatemporaria(const QString& nome) {
     return QDir(dm->workingDir()).filePath(QStringLiteral("temp/") + nome);
 }
 
+OrigemDocumento origemdocumento(const QString& nome, const QString& pasta) {
+    OrigemDocumento origem;
+    const QString so = QFileInfo(nome).fileName();
+    if (!nomeSeguro(so) || !pastaSegura(pasta))
+        return origem;
+    origem.local = textobool(dm->tblpath->field("local").text());
+    if (origem.local) {
+        const QString dados = QDir(dm->workingDir()).absoluteFilePath(dm->tblpath->field("dados").text());
+        origem.arquivo = QDir(dados).filePath(pasta + QLatin1Char('/') + so);
+    } else {
+        QString pastaServidor = dm->tblpath->field("php_pasta").text().trimmed();
+        if (pastaServidor.isEmpty())
+            pastaServidor = kPastaServidorPadrao;
+        if (!pastaSegura(pastaServidor))
+            return origem;
+        origem.host = dm->tblpath->field("hostserver").text().trimmed();
+        origem.caminho = QStringLiteral("/%1/%2/%3").arg(pastaServidor, pasta, so);
+    }
+    origem.valida = true;
+    return origem;
+}
+
+bool trazdocumentode(const OrigemDocumento& origem, const QString& alvo,
+                     const std::function<bool()>& desistiu) {
+    // A copy left from before must never pass for this client's document.
+    QFile::remove(alvo);
+    if (!origem.valida || QFile::exists(alvo))
+        return false;
+    if (origem.local)
+        return copialocal(origem.arquivo, alvo);
+    const QString url =
+        QStringLiteral("http://%1:%2%3").arg(ipdohost(origem.host)).arg(kPortaDocumentos).arg(origem.caminho);
+    return baixadocumento(url, alvo, desistiu);
+}
+
 bool trazdocumento(const QString& nome, const QString& pasta) {
     const QString so = QFileInfo(nome).fileName();
     if (!nomeSeguro(so) || !pastaSegura(pasta))
         return false;
-    const QString alvo = copiatemporaria(so);
-    // A copy left from before must never pass for this client's document.
-    QFile::remove(alvo);
-    if (QFile::exists(alvo))
-        return false;
-    if (textobool(dm->tblpath->field("local").text()))
-        return copialocal(so, pasta, alvo);
-    const QString url = urldocumento(so, pasta);
-    return !url.isEmpty() && baixadocumento(url, alvo);
+    return trazdocumentode(origemdocumento(so, pasta), copiatemporaria(so));
 }
 
-bool baixadocumento(const QString& url, const QString& alvo) {
-    return baixaarquivo(url, alvo);
+bool baixadocumento(const QString& url, const QString& alvo, const std::function<bool()>& desistiu) {
+    return baixaarquivo(url, alvo, desistiu);
 }
 
 QString textodocumento(const QByteArray& bytes) {
@@ -108,23 +123,99 @@ QString textodocumento(const QByteArray& bytes) {
     return text;
 }
 
-void Tdm::dtscliDataChange() {
-    if (!pesquisa_cli)
-        return;
-    const QString codigo = tblcli->field("codigo").text();
-    const QString nome = nomedocumento(codigo);
-    trazdocumento(nome, kPastaDocumentos); // what counts is whether the copy is there
+// ---- the fetch for the client search window ----
 
-    QString texto;
-    QFile copia(copiatemporaria(QFileInfo(nome).fileName()));
-    if (nomeSeguro(QFileInfo(nome).fileName()) && copia.open(QIODevice::ReadOnly)) {
-        texto = textodocumento(copia.readAll());
-        copia.close();
-        copia.remove();
-    } else {
-        texto = tblcli->field("obs").text();
-        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+BuscaDocumentos::BuscaDocumentos(QObject* parent) : QObject(parent) {
+    pausa_.setSingleShot(true);
+    pausa_.setInterval(kPausaMs);
+    connect(&pausa_, &QTimer::timeout, this, &BuscaDocumentos::lanca);
+    trabalhador_.setMaxThreadCount(1);
+}
+
+BuscaDocumentos::~BuscaDocumentos() {
+    cancela();
+    trabalhador_.waitForDone();
+}
+
+void BuscaDocumentos::pede(const QString& codigo, const QString& notas) {
+    ++vigente_; // a fetch under way, or waiting for the worker, is no longer wanted
+    codigo_ = codigo;
+    notas_ = notas;
+    pausa_.start();
+}
+
+void BuscaDocumentos::cancela() {
+    ++vigente_;
+    pausa_.stop();
+}
+
+// The client stayed current for the pause: its document is fetched by the worker. Where it comes
+// from is read here, from the settings; the worker touches nothing of the data module.
+void BuscaDocumentos::lanca() {
+    const quint64 pedido = vigente_.load();
+    const QString nome = nomedocumento(codigo_);
+    OrigemDocumento origem;
+    try {
+        origem = origemdocumento(nome, kPastaDocumentos);
+    } catch (const std::exception&) {
+        // The settings cannot be read now: the notes stand in, as for a missing document.
     }
+    if (!origem.valida) {
+        entrega(pedido, false, {});
+        return;
+    }
+    const QString alvo = copiatemporaria(nome);
+    trabalhador_.start([this, pedido, origem, alvo] {
+        const auto desistiu = [this, pedido] {
+            return vigente_.load() != pedido;
+        };
+        if (desistiu())
+            return; // overtaken while it waited for the worker
+        bool trouxe = false;
+        QByteArray bytes;
+        if (trazdocumentode(origem, alvo, desistiu)) {
+            QFile copia(alvo);
+            trouxe = copia.open(QIODevice::ReadOnly);
+            bytes = copia.readAll();
+            copia.close();
+            copia.remove(); // the copy has served
+        }
+        QMetaObject::invokeMethod(
+            this, [this, pedido, trouxe, bytes] { entrega(pedido, trouxe, bytes); }, Qt::QueuedConnection);
+    });
+}
+
+void BuscaDocumentos::entrega(quint64 pedido, bool trouxe, const QByteArray& bytes) {
+    if (pedido != vigente_.load())
+        return; // the user has moved on
+    emit chegou(codigo_, trouxe ? textodocumento(bytes) : notas_);
+}
+
+void Tdm::dtscliDataChange() {
+    if (!pesquisa_cli) {
+        documentos->cancela();
+        return;
+    }
+    // Nothing of the client left behind stays beside this one while its document comes.
     if (memoDocumento)
+        memoDocumento->clear();
+    QString codigo, notas;
+    try {
+        if (tblcli->isOpen() && tblcli->recNo() > 0) {
+            codigo = tblcli->field("codigo").text();
+            notas = tblcli->field("obs").text();
+            notas.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        }
+    } catch (const tv::DbError&) {
+        codigo.clear(); // the client cannot be read now (its list says why): nothing to fetch
+    }
+    if (codigo.isEmpty())
+        documentos->cancela(); // no client, no document: the memo stays empty
+    else
+        documentos->pede(codigo, notas);
+}
+
+void Tdm::mostradocumento(const QString& texto) {
+    if (pesquisa_cli && memoDocumento)
         memoDocumento->setPlainText(texto);
 }

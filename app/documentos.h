@@ -5,7 +5,12 @@
 // the client search window's notes memo (see Tdm::dtscliDataChange).
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <functional>
 
 // The folder of the client documents, relative to the data area.
 inline const QString kPastaDocumentos = QStringLiteral("dados/documentos");
@@ -20,6 +25,24 @@ QString nomedocumento(const QString& codigo);
 // Where a document of that name lands: the working directory's "temp" folder.
 QString copiatemporaria(const QString& nome);
 
+// Where a document comes from, as the settings table `path` of the data module says: a file of the
+// data area (local mode) or a path on the document server (server mode). Read on the user-interface
+// thread; what it names can then be fetched on any thread.
+struct OrigemDocumento {
+    bool valida = false; // a name and folder that stay inside the document folders
+    bool local = true;
+    QString arquivo; // local mode: the document's file
+    QString host;    // server mode: the server's host name, resolved when the document is fetched
+    QString caminho; // server mode: the document's path on the document server
+};
+OrigemDocumento origemdocumento(const QString& nome, const QString& pasta);
+
+// Brings the document from where `origem` says into the file `alvo`: any earlier copy goes first,
+// and an absent or empty document leaves none. Returns whether a copy is there. It blocks while the
+// file is copied or the document server answers; `desistiu` as for baixaarquivo.
+bool trazdocumentode(const OrigemDocumento& origem, const QString& alvo,
+                     const std::function<bool()>& desistiu = {});
+
 // Brings the document `nome` (only its name part counts) of `pasta` (relative to the data area)
 // into the temporary copy: by a file copy in local mode, by an HTTP GET from the document server
 // in server mode, as the settings table `path` of the data module says. Any earlier copy goes
@@ -27,10 +50,47 @@ QString copiatemporaria(const QString& nome);
 bool trazdocumento(const QString& nome, const QString& pasta);
 
 // HTTP GET of the document at `url` into the file `alvo`.
-bool baixadocumento(const QString& url, const QString& alvo);
+bool baixadocumento(const QString& url, const QString& alvo, const std::function<bool()>& desistiu = {});
 
 // The text of a document's bytes: a byte-order mark selects UTF-8, UTF-16 or UTF-32; without one
 // the text is Windows-1252, as the business's other software writes it. Lines end in "\n", and a
 // final line break is dropped, so the text holds exactly the file's lines. A character cut short
 // (a broken transfer) or that cannot be read shows as U+FFFD.
 QString textodocumento(const QByteArray& bytes);
+
+// Brings the current client's document for the client search window off the user-interface
+// thread, so that moving through the clients never waits for a file share or the document server.
+// A document is fetched once the current client has stayed current for a pause; a fetch that the
+// user has moved past is dropped (a request to the server is broken off), and only the client last
+// asked for is answered. One worker fetches one document at a time, so a server or share that
+// hangs holds up only the documents.
+class BuscaDocumentos : public QObject {
+    Q_OBJECT
+public:
+    // Longer than the repeat of a key held down, short enough not to be noticed.
+    static constexpr int kPausaMs = 250;
+
+    explicit BuscaDocumentos(QObject* parent = nullptr);
+    // Waits for a fetch under way, after telling it to give up.
+    ~BuscaDocumentos() override;
+
+    // Client `codigo` is the current client now; its `notas` stand in when it has no document.
+    // Whatever was asked before is dropped.
+    void pede(const QString& codigo, const QString& notas);
+    // No client is wanted any more.
+    void cancela();
+
+signals:
+    // The text for the client last asked for: its document, or its notes when it has none.
+    void chegou(const QString& codigo, const QString& texto);
+
+private:
+    void lanca();
+    void entrega(quint64 pedido, bool trouxe, const QByteArray& bytes);
+
+    QTimer pausa_;
+    QThreadPool trabalhador_;
+    std::atomic<quint64> vigente_{0}; // the request wanted now; the worker drops any other
+    QString codigo_;
+    QString notas_;
+};

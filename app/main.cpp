@@ -6,15 +6,20 @@ int main(int argc, char** argv) {
     TarvolinApplication app(argc, argv);
     app.setApplicationName("Tarvolin");
 
-    // The main window first: it touches no data; the data module then opens the databases, and
-    // a failure there is shown while the window still opens.
+    // The main window first: it touches no data; the data module then opens the databases. A
+    // start that fails there says why and ends before the window shows.
     frmprinc = new Tfrmprinc;
     dm = new Tdm(&app);
-    executa([] { dm->DataModuleCreate(); });
-    frmprinc->show();
-    frmprinc->raise();
-    frmprinc->activateWindow(); // its first activation logs in and fills the list
-    const int result = app.exec();
+    int result = kInicioFalhou;
+    if (executaInicio([] { dm->DataModuleCreate(); })) {
+        frmprinc->show();
+        frmprinc->raise();
+        frmprinc->activateWindow(); // its first activation logs in and fills the list
+        result = app.exec();
+    }
     delete frmprinc;
+    // Before the application goes: its end closes every database connection, and a connection
+    // whose tables still hold statements cannot close.
+    delete dm;
     return result;
 }

@@ -1,7 +1,9 @@
 #include "app/udm.h"
 
+#include "app/documentos.h"
 #include "platform/datasource.h"
 #include "platform/dberror.h"
+#include "platform/filesystem.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "util/ufuncoes.h"
@@ -42,6 +44,33 @@ int wholeNumber(const QString& text) {
     return n;
 }
 
+// Runs a step of the start. An error it raises is raised again led by what the step is, so that
+// the message of a failed start says what is missing and where.
+void passoDoInicio(const QString& passo, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const tv::DbError& e) {
+        throw tv::DbError(tv::failureText(passo, e), e.fault());
+    } catch (const tv::ConversionError& e) {
+        throw tv::ConversionError(passo + "\n" + e.text());
+    }
+}
+
+// SQLite's locks and its shared-memory journal do not hold on a network share: two workstations
+// would corrupt the file. The local mode refuses a data folder there.
+void recusaPastaDeRede(const QString& pasta) {
+    const QString rede = tv::networkFileSystemName(tv::fileSystemOf(pasta));
+    if (rede.isEmpty())
+        return;
+    throw tv::DbError(
+        QString(
+            "A pasta de dados %1 está num compartilhamento de rede (%2). No modo local o banco de dados é um "
+            "arquivo que, numa pasta de rede, se corrompe quando mais de uma estação grava nele. Para "
+            "usar os dados de outra máquina, use o modo servidor: nas configurações desta estação, "
+            "desmarque \"local\" e informe o servidor do banco de dados.")
+            .arg(pasta, rede));
+}
+
 } // namespace
 
 Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
@@ -57,7 +86,7 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
     tblcidades = std::make_unique<tv::Table>(dbdados, "cidades");
     declareFields(*tblcidades);
 
-    // The responsible client's name is looked up in tblcli as that table stands.
+    // The responsible client's name, read from the client register by the code, whatever tblcli shows.
     tblcheque = std::make_unique<tv::Table>(dbdados, "cheque");
     declareFields(*tblcheque, "movimento", [this](tv::Table& t) {
         t.addLookupField("nomecli", 20, "codigo", *tblcli, "CODIGO", "NOME");
@@ -78,6 +107,9 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
 
     dtscheque = std::make_unique<tv::DataSource>(*tblcheque);
     dtscli = std::make_unique<tv::DataSource>(*tblcli);
+    documentos = std::make_unique<BuscaDocumentos>();
+    connect(documentos.get(), &BuscaDocumentos::chegou, this,
+            [this](const QString&, const QString& texto) { mostradocumento(texto); });
     connect(dtscli.get(), &tv::DataSource::dataChange, this, &Tdm::dtscliDataChange);
     dtsbancos = std::make_unique<tv::DataSource>(*tblbancos);
     dtscidades = std::make_unique<tv::DataSource>(*tblcidades);
@@ -89,33 +121,60 @@ Tdm::~Tdm() {
         dm = nullptr;
 }
 
+QString Tdm::lugarDosDados() const {
+    return QString("configurações em %1, banco de dados em %2").arg(dblocal.location(), dbdados.location());
+}
+
 void Tdm::DataModuleCreate() {
     const QString privateDir = QDir(workingDir_).absoluteFilePath("temp");
     QDir().mkpath(privateDir); // a failure shows later, where the directory is used
 
-    slocal.privateDir = privateDir;
-    slocal.open();
     dblocal.directory = workingDir_;
-    dblocal.open();
-    tblpath->open();
+    const QString settingsFile = dblocal.filePath();
+    passoDoInicio(QString("Não foi possível ler as configurações desta estação em %1.").arg(settingsFile),
+                  [&] {
+                      slocal.privateDir = privateDir;
+                      slocal.open();
+                      dblocal.open();
+                      tblpath->open();
+                  });
+    if (tblpath->isEmpty())
+        throw tv::DbError(QString("As configurações desta estação estão vazias: a tabela \"path\" de %1 não "
+                                  "tem registro.")
+                              .arg(settingsFile));
 
     sessao.privateDir = privateDir;
     if (textobool(tblpath->field("local").text())) {
         sessao.type = tv::SessionType::Local;
         sessao.open();
         dbdados.directory = QDir(workingDir_).absoluteFilePath(tblpath->field("dados").text());
+        recusaPastaDeRede(dbdados.directory);
+        passoDoInicio(QString("Não foi possível abrir o banco de dados da pasta %1.").arg(dbdados.directory),
+                      [&] {
+                          dbdados.open();
+                          dbdados.requireWritable();
+                      });
     } else {
         sessao.type = tv::SessionType::Remote;
         sessao.remoteAddress = tblpath->field("ipserver").text();
         sessao.remoteHost = tblpath->field("hostserver").text();
-        sessao.remotePort = wholeNumber(tblpath->field("portabanco").text());
+        passoDoInicio(QString("A porta do servidor nas configurações desta estação (%1) não é um número.")
+                          .arg(settingsFile),
+                      [&] { sessao.remotePort = wholeNumber(tblpath->field("portabanco").text()); });
         sessao.remoteUser = tblpath->field("user").text();
         sessao.remotePassword = tblpath->field("pw").text();
         dbdados.remoteDatabase = tblpath->field("banco").text();
-        sessao.open();
+        passoDoInicio(QString("Não foi possível abrir o banco de dados \"%1\" no servidor %2:%3.")
+                          .arg(dbdados.remoteDatabase, sessao.serverHost())
+                          .arg(sessao.remotePort),
+                      [&] {
+                          sessao.open();
+                          dbdados.open();
+                          dbdados.requireWritable();
+                      });
     }
-    dbdados.open();
     // A database made by an older version of the program gets the newer schema before anything
     // reads it.
-    tv::schema::upgradeSchema(dbdados);
+    passoDoInicio(QString("Não foi possível atualizar o banco de dados %1.").arg(dbdados.location()),
+                  [&] { tv::schema::upgradeSchema(dbdados); });
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+class BuscaDocumentos;
 namespace tv {
 class DataSource;
 }
@@ -23,9 +24,11 @@ public:
     ~Tdm() override;
 
     // Opens the local settings database of the working directory and, as its table `path` says,
-    // the main database in a directory or on a server, and brings the main database to the
-    // newest schema version. Stops at the first failure with the error's own text (DbError or
-    // ConversionError); whatever opened before stays open.
+    // the main database in a directory or on a server. Stops at the first failure with an error
+    // (DbError or ConversionError) whose text says what failed, where (file, folder, server and
+    // database) and the error's own text; whatever opened before stays open. Refuses an empty
+    // settings table, a local data folder on a network share and a main database that cannot be
+    // written. Brings the main database to the newest schema version.
     void DataModuleCreate();
 
     // True while the client search window is in use.
@@ -35,8 +38,11 @@ public:
     QPointer<QPlainTextEdit> memoDocumento;
 
     // On every change of the current client, while the client search window is in use, shows the
-    // client's document in memoDocumento, or the client's notes when there is none.
+    // client's document in memoDocumento, or the client's notes when there is none. The memo is
+    // emptied at once and filled when the document comes (see BuscaDocumentos).
     void dtscliDataChange();
+    // Fetches the documents that dtscliDataChange asks for.
+    std::unique_ptr<BuscaDocumentos> documentos;
 
     tv::Session sessao{"sessao"};
     tv::Session slocal{"slocal"};
@@ -65,7 +71,12 @@ public:
     // The working directory, fixed when the module is built.
     QString workingDir() const { return workingDir_; }
 
+    // Where the settings and the main database are, for the message of a start that fails.
+    QString lugarDosDados() const;
+
 private:
+    void mostradocumento(const QString& texto);
+
     QString workingDir_;
 };
 

@@ -8,7 +8,6 @@
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
-#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscabanco.h"
@@ -61,7 +60,7 @@ Tfrmbuscabanco::Tfrmbuscabanco(QWidget* parent)
                                 {"pagina", "Página do Banco"}},
                                this);
     tv::DataGrid* grid = ui_->dbgridpgto;
-    tv::bindGrid(grid, grade_);
+    ligalista(grid, grade_);
     const int widths[] = {60, 330, 300};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);

@@ -197,19 +197,20 @@ bool Tfrmcheque::eventFilter(QObject* watched, QEvent* e) {
 
 void Tfrmcheque::FormActivate() {
     limpa();
-    if (!novo) {
-        tv::Table& t = *dm->tblcheque;
-        chequeAlterado_ = t.isOpen() ? t.recordKey() : 0;
-        copiaCheque();
-    }
+    if (!novo)
+        leCheque();
     ui_->edtcnpj->setFocus();
 }
 
-void Tfrmcheque::copiaCheque() {
-    const tv::Table& t = *dm->tblcheque;
-    const auto texto = [&t](const char* campo) {
-        return t.field(campo).text();
-    };
+// Fills the boxes from the current cheque, and keeps the cheque as read and what the boxes show:
+// the save writes only what the user changes, and only over the cheque as it was read.
+void Tfrmcheque::leCheque() {
+    tv::Table& t = *dm->tblcheque;
+    lido_.reset();
+    mostrado_.clear();
+    if (!t.isOpen() || t.recNo() <= 0)
+        return;
+    lido_ = t.currentImage();
     const std::pair<QLineEdit*, const char*> campos[] = {{ui_->edtcnpj, "cnpj"},
                                                          {ui_->edtie, "ie"},
                                                          {ui_->edtnome, "nome"},
@@ -228,8 +229,12 @@ void Tfrmcheque::copiaCheque() {
                                                          {ui_->edtvalor, "valor"},
                                                          {ui_->edtcodbanco, "codigobanco"},
                                                          {ui_->edtbanco, "banco"}};
-    for (const auto& [edit, campo] : campos)
-        edit->setText(texto(campo));
+    for (const auto& [edit, campo] : campos) {
+        const tv::Field& f = t.field(campo);
+        edit->setText(f.isLookup() ? f.text() : f.textOf(lido_->values.value(f.index())));
+    }
+    const QList<QLineEdit*> boxes = edits();
+    mostrado_.take(QList<QWidget*>(boxes.begin(), boxes.end()));
 }
 
 void Tfrmcheque::limpa() {
@@ -269,38 +274,55 @@ void Tfrmcheque::edtcnpjLookup() {
         copiaCliente();
         return;
     }
-    tv::Table& t = *dm->tblcheque;
-    t.setIndexName("cnpj");
-    if (!t.isOpen())
-        t.open();
-    if (t.findKey({texto}))
-        loaddados();
+    const QVariantMap cheque = chequeanterior("cnpj", texto);
+    if (!cheque.isEmpty())
+        loaddados(cheque);
 }
 
 void Tfrmcheque::edtieLookup() {
     const QString texto = ui_->edtie->text();
     if (texto.isEmpty())
         return;
-    tv::Table& t = *dm->tblcheque;
-    t.setIndexName("ie");
-    if (!t.isOpen())
-        t.open();
-    if (t.findKey({texto}))
-        loaddados();
+    const QVariantMap cheque = chequeanterior("ie", texto);
+    if (!cheque.isEmpty())
+        loaddados(cheque);
 }
 
 // The holder's data of the cheque found; an empty field leaves its box as typed.
-void Tfrmcheque::loaddados() {
+void Tfrmcheque::loaddados(const QVariantMap& cheque) {
     const tv::Table& t = *dm->tblcheque;
     const std::pair<QLineEdit*, const char*> campos[] = {
         {ui_->edtcnpj, "cnpj"},         {ui_->edtie, "ie"},         {ui_->edtnome, "nome"},
         {ui_->edtendereco, "endereco"}, {ui_->edtbairro, "bairro"}, {ui_->edtcidade, "cidade"},
         {ui_->edtbanco, "banco"}};
     for (const auto& [edit, campo] : campos) {
-        const tv::Field& f = t.field(campo);
-        if (!f.isNull() && !f.text().isEmpty())
-            edit->setText(f.text());
+        const QVariant valor = cheque.value(campo);
+        const QString texto = t.field(campo).textOf(valor);
+        if (!valor.isNull() && !texto.isEmpty())
+            edit->setText(texto);
     }
+}
+
+QVariantMap chequeanterior(const QString& indice, const QString& texto) {
+    tv::Database& db = dm->dbdados;
+    const tv::Table& t = *dm->tblcheque;
+    QStringList ordem = db.indexColumns(t.tableName(), indice);
+    for (const QString& chave : db.indexColumns(t.tableName(), QString()))
+        if (!ordem.contains(chave)) // the record key orders cheques of one holder, as in the list
+            ordem << chave;
+    static const char* const campos[] = {"cnpj", "ie", "nome", "endereco", "bairro", "cidade", "banco"};
+    QStringList colunas;
+    for (const char* campo : campos)
+        colunas << t.field(campo).name().toLower();
+    const auto linhas = db.select("SELECT " + colunas.join(", ") + " FROM " + t.tableName() + " WHERE " +
+                                      ordem.first() + " = ? ORDER BY " + ordem.join(", ") + " LIMIT 1",
+                                  {texto});
+    QVariantMap cheque;
+    if (linhas.isEmpty())
+        return cheque;
+    for (int i = 0; i < colunas.size(); ++i)
+        cheque.insert(colunas.at(i), db.fromStorage(linhas.first().at(i), t.field(colunas.at(i)).type()));
+    return cheque;
 }
 
 // A registered client signs the cheque and answers for it.
@@ -399,10 +421,16 @@ void Tfrmcheque::edtdataExit(QWidget* sender) {
     ui_->edtvalor->setText(reformatavalor(ui_->edtvalor->text()));
 }
 
-// Everything the save converts is checked first, so a refused save writes nothing at all.
+// Everything the save needs and converts is checked first, so a refused save writes nothing at
+// all, not even a movement number.
 bool Tfrmcheque::confereCampos() const {
     const QString codigo = ui_->edtcodigo->text();
-    if (!codigo.isEmpty() && !numeroInteiro(codigo)) {
+    if (codigo.trimmed().isEmpty()) {
+        recusa(ui_->edtcodigo,
+               "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !");
+        return false;
+    }
+    if (!numeroInteiro(codigo)) {
         recusa(ui_->edtcodigo,
                "O cliente responsável deve ser o código: tecle ENTER no campo para localizar o cadastro !");
         return false;
@@ -424,68 +452,121 @@ bool Tfrmcheque::confereCampos() const {
     return true;
 }
 
-// Back to the cheque opened for change, wherever the holder look-ups left the table.
+// Back to the cheque opened for change, should anything have moved the list meanwhile.
 void Tfrmcheque::abreChequeAlterado() {
     tv::Table& t = *dm->tblcheque;
-    if (chequeAlterado_ == 0 || !t.gotoRecordKey(chequeAlterado_))
+    if (!lido_ || (t.recordKey() != lido_->key && !t.gotoRecordKey(lido_->key)))
         throw tv::DbError("O cheque em alteração não está mais na lista: foi excluído por outro usuário ?");
 }
 
-void Tfrmcheque::gravaCampos() {
+// The boxes into the record: a new cheque takes them all, a change only those the user changed.
+void Tfrmcheque::gravaCampos(bool todos) {
     tv::Table& t = *dm->tblcheque;
-    const auto texto = [&t](const char* campo, const QLineEdit* edit) {
-        t.field(campo).setValue(edit->text());
+    const auto grava = [&](const QLineEdit* edit, const char* campo, const QVariant& valor) {
+        if (todos || mostrado_.changed(edit))
+            t.field(campo).setValue(valor);
     };
-    texto("cnpj", ui_->edtcnpj);
-    texto("ie", ui_->edtie);
-    texto("nome", ui_->edtnome);
-    texto("endereco", ui_->edtendereco);
-    texto("bairro", ui_->edtbairro);
-    texto("cidade", ui_->edtcidade);
-    texto("fone", ui_->edtfone);
-    t.field("codigo").setValue(ui_->edtcodigo->text().trimmed().toLongLong());
-    t.field("data").setValue(textodata(tv::maskText(ui_->edtdata)));
-    texto("descricao", ui_->edtdescricao);
-    texto("conta", ui_->edtconta);
-    texto("agencia", ui_->edtagencia);
-    texto("documento", ui_->edtdocumento);
-    t.field("valor").setValue(textovalor(ui_->edtvalor->text()));
-    t.field("vencimento").setValue(textodata(tv::maskText(ui_->edtvencimento)));
-    texto("banco", ui_->edtbanco);
+    const auto texto = [&](const QLineEdit* edit, const char* campo) {
+        grava(edit, campo, edit->text());
+    };
+    texto(ui_->edtcnpj, "cnpj");
+    texto(ui_->edtie, "ie");
+    texto(ui_->edtnome, "nome");
+    texto(ui_->edtendereco, "endereco");
+    texto(ui_->edtbairro, "bairro");
+    texto(ui_->edtcidade, "cidade");
+    texto(ui_->edtfone, "fone");
+    grava(ui_->edtcodigo, "codigo", ui_->edtcodigo->text().trimmed().toLongLong());
+    grava(ui_->edtdata, "data", textodata(tv::maskText(ui_->edtdata)));
+    texto(ui_->edtdescricao, "descricao");
+    texto(ui_->edtconta, "conta");
+    texto(ui_->edtagencia, "agencia");
+    texto(ui_->edtdocumento, "documento");
+    grava(ui_->edtvalor, "valor", textovalor(ui_->edtvalor->text()));
+    grava(ui_->edtvencimento, "vencimento", textodata(tv::maskText(ui_->edtvencimento)));
+    texto(ui_->edtbanco, "banco");
+}
+
+void Tfrmcheque::grava(double movimento) {
+    tv::Table& t = *dm->tblcheque;
+    tv::changeInTransaction(t, [&] {
+        if (novo) {
+            t.append();
+            t.field("status").setValue(QStringLiteral("A"));
+        } else {
+            t.edit(*lido_);
+        }
+        gravaCampos(novo);
+        t.field("movimento").setValue(movimento);
+        t.post();
+    });
 }
 
 void Tfrmcheque::btsalvaClick() {
     if (!confereCampos())
         return;
-    const double movimento = proximomovimento();
-    if (ui_->edtcodigo->text().isEmpty())
-        return;
     tv::Table& t = *dm->tblcheque;
-    if (!t.isOpen())
-        t.open();
-    if (!novo)
-        abreChequeAlterado();
-    dm->dbdados.startTransaction();
     try {
-        if (novo) {
-            t.append();
-            t.field("status").setValue(QStringLiteral("A"));
-        } else {
-            t.edit();
+        if (!t.isOpen())
+            t.open();
+        if (!novo)
+            abreChequeAlterado();
+        grava(proximomovimento());
+    } catch (const tv::DbError& erro) {
+        if (!novo && (erro.fault() == tv::DbFault::Changed || erro.fault() == tv::DbFault::Vanished)) {
+            recusaAlteracao(erro);
+            return;
         }
-        gravaCampos();
-        t.field("movimento").setValue(movimento);
-        t.post();
-        dm->dbdados.commit();
-    } catch (...) {
-        t.cancel();
-        if (dm->dbdados.inTransaction())
-            dm->dbdados.rollback();
-        throw;
+        // Nothing was written and the list is as it was; the boxes keep what was typed.
+        throw tv::DbError(tv::failureText("O cheque não foi gravado.", erro), erro.fault());
     }
     limpa();
     novo = true;
-    chequeAlterado_ = 0;
+    lido_.reset();
+    mostrado_.clear();
+    ui_->edtcnpj->setFocus();
+}
+
+// The cheque as the form read it, as the user knows it: number, holder and value.
+QString Tfrmcheque::qualCheque() const {
+    const tv::Table& t = *dm->tblcheque;
+    const auto texto = [&](const char* campo) {
+        const tv::Field& f = t.field(campo);
+        return f.textOf(lido_ ? lido_->values.value(f.index()) : QVariant()).trimmed();
+    };
+    QString cheque = "O cheque";
+    if (!texto("documento").isEmpty())
+        cheque += " nº " + texto("documento");
+    if (!texto("nome").isEmpty())
+        cheque += " de " + texto("nome");
+    return cheque + ", no valor de R$ " + texto("valor") + ",";
+}
+
+// Another workstation saved or deleted the cheque after this form read it: nothing was written,
+// and the list shows the cheque as the database holds it now. A changed cheque may be read again;
+// refusing keeps the boxes as typed.
+void Tfrmcheque::recusaAlteracao(const tv::DbError& erro) {
+    tv::beep();
+    if (erro.fault() == tv::DbFault::Vanished) {
+        // The cheque is gone: the list reads its cheques again, so it shows none the database does
+        // not hold.
+        try {
+            dm->tblcheque->refresh();
+        } catch (const tv::DbError&) {
+            // The connection itself is gone; the next command says so.
+        }
+        mensagem(qualCheque() + " foi excluído por outra estação depois de aberto aqui: a alteração não "
+                                "foi gravada !",
+                 0);
+        return;
+    }
+    if (!mensagem(qualCheque() + " foi alterado por outra estação depois de aberto aqui: a alteração não "
+                                 "foi gravada.\nCarregar o cheque como está gravado agora, descartando o que "
+                                 "foi digitado ?!",
+                  1))
+        return;
+    abreChequeAlterado();
+    leCheque();
     ui_->edtcnpj->setFocus();
 }
 

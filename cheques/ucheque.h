@@ -1,17 +1,26 @@
 #pragma once
 
+#include "platform/table.h"
+#include "platform/widgets/shownvalues.h"
+
 #include <QDateTime>
 #include <QDialog>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class Tfrmcheque;
 }
 class QLineEdit;
+namespace tv {
+class DbError;
+}
 
 // The cheque entry form: enters a new cheque (novo) or changes tblcheque's current one, each save
 // in one transaction, and stays open for the next cheque. The caller sets novo and quem and runs
-// exec().
+// exec(). A change writes only the boxes the user changed, and only while the cheque still holds
+// what the form read: another workstation's change is never undone.
 class Tfrmcheque : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +36,8 @@ public:
     void FormCreate();
     void FormActivate();
     void limpa();
-    void loaddados();
+    // Fills the holder's boxes from an earlier cheque of the same holder (chequeanterior).
+    void loaddados(const QVariantMap& cheque);
     void btsalvaClick();
     void btcancelaClick();
     void btbuscacliClick();
@@ -46,22 +56,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void copiaCheque();
+    void leCheque();
     void copiaCliente();
     bool clienteCorrente() const;
     void mostraCliente();
-    void gravaCampos();
+    void gravaCampos(bool todos);
+    void grava(double movimento);
     bool confereCampos() const;
     void abreChequeAlterado();
+    void recusaAlteracao(const tv::DbError& erro);
+    QString qualCheque() const;
     void ligaTeclas(QLineEdit* edit);
     QList<QLineEdit*> edits() const;
 
     std::unique_ptr<Ui::Tfrmcheque> ui_;
     bool ativado_ = false;
-    // The cheque opened for change: the holder look-ups move the cheque table, so the save goes
-    // back to this record instead of editing whatever is current then.
-    qint64 chequeAlterado_ = 0;
+    // The cheque opened for change, as the form read it, and what its boxes showed then.
+    std::optional<tv::Table::RecordImage> lido_;
+    tv::ShownValues mostrado_;
 };
+
+// The holder's data (cnpj, ie, nome, endereco, bairro, cidade, banco, by field name) of the first
+// cheque, in the order of the cheque index `indice`, whose field of that name holds exactly
+// `texto`, among all the cheques; empty when there is none. A query of its own: the list keeps its
+// order, its rows and its selected cheque.
+QVariantMap chequeanterior(const QString& indice, const QString& texto);
 
 // Draws the next movement number from the company record in one statement, so two workstations
 // never draw the same number.

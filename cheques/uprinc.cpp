@@ -12,7 +12,6 @@
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
-#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -188,7 +187,7 @@ void Tfrmprinc::ligagrade() {
                                 {"descricao", "Descrição"}},
                                this);
     tv::DataGrid* grid = ui_->DBGridficha;
-    tv::bindGrid(grid, grade_);
+    ligalista(grid, grade_);
     const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
@@ -200,7 +199,9 @@ void Tfrmprinc::FormActivate() {
     setWindowTitle("Tarvolin v." + versaoprograma());
     if (entrou)
         return;
-    loginInicial();
+    // A database that fails here leaves the list without its data: the start ends instead.
+    executaInicio([this] { loginInicial(); },
+                  "Não foi possível abrir os dados do Tarvolin (" + dm->lugarDosDados() + ").");
 }
 
 // The once-per-run part of the first activation: the login with access code 180, the company
@@ -477,25 +478,22 @@ void Tfrmprinc::btalteraClick() {
 
 namespace {
 
-// Runs one change of the current cheque in a transaction of its own. A failure (a record removed
-// or locked by another workstation, a lost connection) is rolled back and reported, and the list
-// is read again so it stays usable.
+// Runs one change of the current cheque in a transaction of its own. A failure is rolled back and
+// leaves the list as it was (its rows, their order and the selected cheque); the message says what
+// failed and why. Only a cheque that another workstation deleted leaves the list, read again.
 void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
     tv::Table& t = *dm->tblcheque;
-    dm->dbdados.startTransaction();
     try {
-        muda(t);
-        dm->dbdados.commit();
-    } catch (const std::exception& e) {
-        t.cancel();
-        if (dm->dbdados.inTransaction())
-            dm->dbdados.rollback();
-        try {
-            t.refresh();
-        } catch (const std::exception&) {
-            // The connection itself is gone; the first error says why.
+        tv::changeInTransaction(t, [&] { muda(t); });
+    } catch (const tv::DbError& erro) {
+        if (erro.fault() == tv::DbFault::Vanished) {
+            try {
+                t.refresh();
+            } catch (const tv::DbError&) {
+                // The connection itself is gone; the first error says why.
+            }
         }
-        throw tv::DbError(falha + "\n" + QString::fromUtf8(e.what()));
+        throw tv::DbError(tv::failureText(falha, erro), erro.fault());
     }
 }
 

@@ -7,7 +7,6 @@
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
-#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscacidades.h"
@@ -64,7 +63,7 @@ void Tfrmbuscacidades::ligagrade() {
     if (grade_ || !dm)
         return;
     grade_ = new tv::GridModel(*dm->tblcidades, {{"id", "Código"}, {"cidade", "Cidade"}, {"uf", "UF"}}, this);
-    tv::bindGrid(ui_->dbgridcfop, grade_);
+    ligalista(ui_->dbgridcfop, grade_);
     const int widths[] = {90, 360, 50};
     for (int c = 0; c < grade_->columnCount(); ++c)
         ui_->dbgridcfop->setColumnWidth(c, widths[c]);

@@ -1,5 +1,6 @@
 #include "clients/ubuscacli.h"
 
+#include "app/documentos.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
@@ -11,7 +12,6 @@
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
-#include "platform/widgets/gridbinding.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ubuscacli.h"
 
@@ -76,7 +76,7 @@ void Tfrmbuscacli::FormCreate() {
                                 {"uf_placa", "UF Placa"}},
                                this);
     tv::DataGrid* grid = ui_->dbgridforn;
-    tv::bindGrid(grid, grade_);
+    ligalista(grid, grade_);
     const int widths[] = {60, 260, 180, 140, 130, 110, 70, 60};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
@@ -140,6 +140,7 @@ void Tfrmbuscacli::done(int result) {
 
 void Tfrmbuscacli::FormClose() {
     dm->pesquisa_cli = false;
+    dm->documentos->cancela(); // a document still to come has nowhere to go
     if (dm->memoDocumento == ui_->Memo1)
         dm->memoDocumento = nullptr;
     QSaveFile layout(layoutFile()); // replaced whole, never left half-written

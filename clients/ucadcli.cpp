@@ -4,6 +4,7 @@
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ubuscacidades.h"
+#include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
@@ -191,10 +192,28 @@ void Tfrmcadcli::FormActivate() {
     ui_->edtnome->setFocus();
 }
 
+QList<QWidget*> Tfrmcadcli::controlesGravados() const {
+    QList<QWidget*> controles;
+    for (QLineEdit* e : edits())
+        controles << e;
+    controles << ui_->cblimite << ui_->edtobs << ui_->cbcliente << ui_->cbfornece;
+    return controles;
+}
+
+// Fills the form from the current client, and keeps the client as read and what the controls
+// show: the save writes only what the user changes, and only over the client as it was read.
 void Tfrmcadcli::copiaRegistro() {
-    const tv::Table& t = *dm->tblcli;
-    const auto texto = [&t](const char* campo) {
-        return t.field(campo).text();
+    tv::Table& t = *dm->tblcli;
+    lido_.reset();
+    mostrado_.clear();
+    if (t.isOpen() && t.recNo() > 0)
+        lido_ = t.currentImage();
+    const auto valor = [&](const char* campo) {
+        const tv::Field& f = t.field(campo);
+        return lido_ ? lido_->values.value(f.index()) : f.value();
+    };
+    const auto texto = [&](const char* campo) {
+        return t.field(campo).textOf(valor(campo));
     };
     ui_->edtcodigo->setText(texto("codigo"));
     for (const CampoTexto& c : kTextos)
@@ -206,10 +225,11 @@ void Tfrmcadcli::copiaRegistro() {
     ui_->edtlimite->setText(texto("limite"));
     ui_->cblimite->setChecked(textobool(texto("limitar")));
     ui_->edtobs->clear();
-    if (!t.field("obs").isNull())
+    if (!valor("obs").isNull())
         ui_->edtobs->setPlainText(texto("obs"));
     ui_->cbcliente->setChecked(textobool(texto("cliente")));
     ui_->cbfornece->setChecked(textobool(texto("fornecedor")));
+    mostrado_.take(controlesGravados());
 }
 
 void Tfrmcadcli::edtnomeEnter(QWidget* sender) {
@@ -312,45 +332,60 @@ void Tfrmcadcli::btverificaieClick() {
         mensagem("A Inscrição Estadual não é válida !!!", 0);
 }
 
-void Tfrmcadcli::gravaCampos() {
+// The controls into the record: a new client takes them all, a change only those the user changed.
+void Tfrmcadcli::gravaCampos(bool todos) {
     tv::Table& t = *dm->tblcli;
+    const auto mudou = [&](const QWidget* controle) {
+        return todos || mostrado_.changed(controle);
+    };
     for (const CampoTexto& c : kTextos)
-        t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
-    t.field("datacadastro").clear();
-    if (datavalida(tv::maskText(ui_->edtdtcad)))
-        t.field("datacadastro").setValue(textodata(tv::maskText(ui_->edtdtcad)));
-    t.field("dtnascim").clear();
-    if (datavalida(tv::maskText(ui_->edtdtnascim)))
-        t.field("dtnascim").setValue(textodata(tv::maskText(ui_->edtdtnascim)));
+        if (mudou(ui_.get()->*c.edit))
+            t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
+    const std::pair<QLineEdit*, const char*> datas[] = {{ui_->edtdtcad, "datacadastro"},
+                                                        {ui_->edtdtnascim, "dtnascim"}};
+    for (const auto& [edit, campo] : datas) {
+        if (!mudou(edit))
+            continue;
+        t.field(campo).clear();
+        if (datavalida(tv::maskText(edit)))
+            t.field(campo).setValue(textodata(tv::maskText(edit)));
+    }
     for (const CampoTexto& c : kTextosPessoais)
-        t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
-    t.field("limite").setValue(textovalor(ui_->edtlimite->text()));
-    t.field("limitar").setValue(ui_->cblimite->isChecked());
-    t.field("obs").setValue(ui_->edtobs->toPlainText());
-    t.field("cliente").setValue(ui_->cbcliente->isChecked());
-    t.field("fornecedor").setValue(ui_->cbfornece->isChecked());
+        if (mudou(ui_.get()->*c.edit))
+            t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
+    if (mudou(ui_->edtlimite))
+        t.field("limite").setValue(textovalor(ui_->edtlimite->text()));
+    if (mudou(ui_->cblimite))
+        t.field("limitar").setValue(ui_->cblimite->isChecked());
+    if (mudou(ui_->edtobs))
+        t.field("obs").setValue(ui_->edtobs->toPlainText());
+    if (mudou(ui_->cbcliente))
+        t.field("cliente").setValue(ui_->cbcliente->isChecked());
+    if (mudou(ui_->cbfornece))
+        t.field("fornecedor").setValue(ui_->cbfornece->isChecked());
 }
 
-void Tfrmcadcli::btsalvaClick() {
-    // The limit is read before anything is written: a limit that is not a number is refused here.
-    textovalor(ui_->edtlimite->text());
+void Tfrmcadcli::grava() {
     tv::Table& t = *dm->tblcli;
     t.close();
     t.setView("", QString(), false);
     t.open();
-    dm->dbdados.startTransaction();
-    try {
+    tv::changeInTransaction(t, [&] {
         const QString codigo = ui_->edtcodigo->text();
         const bool existe = !codigo.isEmpty() && t.findKey({codigo.toLongLong()});
+        // A client no longer present is saved as a new one, under a new number.
+        const bool comoLido = existe && lido_ && lido_->key == t.recordKey();
         qint64 previsto = 0;
-        if (existe) {
+        if (comoLido) {
+            t.edit(*lido_);
+        } else if (existe) {
             t.edit();
         } else {
             previsto = t.lastAutoIncValue() + 1;
             t.append();
             t.field("id").setValue(identificador(previsto));
         }
-        gravaCampos();
+        gravaCampos(!comoLido);
         if (existe && t.field("id").text().isEmpty())
             t.field("id").setValue(identificador(codigo.toLongLong()));
         t.post();
@@ -362,13 +397,56 @@ void Tfrmcadcli::btsalvaClick() {
             t.field("id").setValue(identificador(recebido));
             t.post();
         }
-        dm->dbdados.commit();
-    } catch (...) {
-        t.cancel();
-        dm->dbdados.rollback();
-        throw;
+    });
+}
+
+void Tfrmcadcli::btsalvaClick() {
+    // The limit is read before anything is written: a limit that is not a number is refused here.
+    textovalor(ui_->edtlimite->text());
+    try {
+        grava();
+    } catch (const tv::DbError& erro) {
+        if (lido_ && (erro.fault() == tv::DbFault::Changed || erro.fault() == tv::DbFault::Vanished)) {
+            recusaAlteracao(erro);
+            return;
+        }
+        // Nothing was written; the form keeps what was typed.
+        throw tv::DbError(tv::failureText("O cadastro não foi gravado.", erro), erro.fault());
     }
     accept();
+}
+
+// The client as the form read it, as the user knows it: name and code.
+QString Tfrmcadcli::qualCliente() const {
+    const tv::Table& t = *dm->tblcli;
+    const auto texto = [&](const char* campo) {
+        const tv::Field& f = t.field(campo);
+        return f.textOf(lido_ ? lido_->values.value(f.index()) : QVariant()).trimmed();
+    };
+    return "O cadastro de " + texto("nome") + " (código " + texto("codigo") + ")";
+}
+
+// Another workstation saved or deleted the client after this form read it: nothing was written.
+// A changed client may be read again, as it is now; refusing keeps the form as typed.
+void Tfrmcadcli::recusaAlteracao(const tv::DbError& erro) {
+    tv::beep();
+    if (erro.fault() == tv::DbFault::Vanished) {
+        mensagem(qualCliente() + " foi excluído por outra estação depois de aberto aqui: a alteração não "
+                                 "foi gravada !",
+                 0);
+        return;
+    }
+    if (!mensagem(qualCliente() + " foi alterado por outra estação depois de aberto aqui: a alteração não "
+                                  "foi gravada.\nCarregar o cadastro como está gravado agora, descartando o "
+                                  "que foi digitado ?!",
+                  1))
+        return;
+    tv::Table& t = *dm->tblcli;
+    if (t.recordKey() != lido_->key && !t.gotoRecordKey(lido_->key))
+        throw tv::DbError(qualCliente() + " não está mais no cadastro: foi excluído por outra estação ?");
+    copiaRegistro();
+    ui_->edtnome->selectAll();
+    ui_->edtnome->setFocus();
 }
 
 void Tfrmcadcli::btcancelaClick() {

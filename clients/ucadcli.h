@@ -1,17 +1,26 @@
 #pragma once
 
+#include "platform/table.h"
+#include "platform/widgets/shownvalues.h"
+
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class Tfrmcadcli;
 }
 class QLineEdit;
 class QWidget;
+namespace tv {
+class DbError;
+}
 
-// The client edit form: creates a client or supplier (novo) or changes tblcli's current one, and
-// writes the whole record in one transaction when saved. The caller creates it, sets novo, runs
-// exec() and lets it go; after a save the saved client is tblcli's current record.
+// The client edit form: creates a client or supplier (novo) or changes tblcli's current one, in one
+// transaction when saved. A change writes only the boxes the user changed, and only while the
+// client still holds what the form read: another workstation's change is never undone. The caller
+// creates it, sets novo, runs exec() and lets it go; after a save the saved client is tblcli's
+// current record.
 class Tfrmcadcli : public QDialog {
     Q_OBJECT
 public:
@@ -42,9 +51,16 @@ protected:
 
 private:
     void copiaRegistro();
-    void gravaCampos();
+    void gravaCampos(bool todos);
+    void grava();
+    void recusaAlteracao(const tv::DbError& erro);
+    QString qualCliente() const;
     QList<QLineEdit*> edits() const;
+    QList<QWidget*> controlesGravados() const;
 
     std::unique_ptr<Ui::Tfrmcadcli> ui_;
     bool ativado_ = false;
+    // The client opened for change, as the form read it, and what its controls showed then.
+    std::optional<tv::Table::RecordImage> lido_;
+    tv::ShownValues mostrado_;
 };

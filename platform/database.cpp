@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -48,6 +49,32 @@ DbFault sqliteFault(int resultCode) {
     }
 }
 
+// SQLite reports a write that the disk refused while growing its shared-memory or journal files
+// as a plain I/O error; the system's error of that write says why.
+DbFault sqliteFault(int resultCode, sqlite3* handle) {
+    const DbFault fault = sqliteFault(resultCode);
+    const int primary = resultCode & 0xff;
+    if (fault != DbFault::Other || !handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
+        return fault;
+    switch (sqlite3_system_errno(handle)) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // past the largest file the file system or the process may write
+        return DbFault::DiskFull;
+    case EROFS:
+        return DbFault::ReadOnly;
+    default:
+        return DbFault::Other;
+    }
+}
+
+sqlite3* sqliteHandleOf(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
 // PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
 // connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
 DbFault postgresFault(const QString& sqlState) {
@@ -60,6 +87,16 @@ DbFault postgresFault(const QString& sqlState) {
     if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
         return DbFault::Busy;
     return DbFault::Other;
+}
+
+// Why a connection could not be made: a server that does not answer is a lost connection; one
+// that answers has refused this connection (no such database, a wrong user or password).
+DbFault connectFault(const QString& host, int port) {
+    const QByteArray h = host.toUtf8(), p = QByteArray::number(port),
+                     timeout = QByteArray::number(kReconnectTimeout);
+    const char* const keys[] = {"host", "port", "connect_timeout", nullptr};
+    const char* const values[] = {h.constData(), p.constData(), timeout.constData(), nullptr};
+    return PQpingParams(keys, values, 0) == PQPING_OK ? DbFault::Other : DbFault::ConnectionLost;
 }
 
 PGconn* postgresHandle(const QSqlDatabase& db) {
@@ -86,6 +123,14 @@ Dialect Database::dialect() const {
 
 QString Database::filePath() const {
     return QDir(directory).absoluteFilePath(name_ + ".db");
+}
+
+QString Database::location() const {
+    if (dialect() == Dialect::Sqlite)
+        return filePath();
+    return QString("\"%1\" no servidor %2:%3")
+        .arg(remoteDatabase, session_.serverHost())
+        .arg(session_.remotePort);
 }
 
 bool Database::isOpen() const {
@@ -173,7 +218,7 @@ void Database::openWith(bool createFile) {
                               .arg(remoteDatabase, session_.serverHost())
                               .arg(session_.remotePort)
                               .arg(engineText(err)),
-                          DbFault::ConnectionLost);
+                          connectFault(session_.serverHost(), session_.remotePort));
         }
     }
 }
@@ -195,8 +240,12 @@ void Database::close() {
 void Database::raise(const QString& what, const QSqlError& error) {
     const QString engine = engineText(error);
     const QString text = engine.isEmpty() ? what : what + ": " + engine;
-    if (dialect() == Dialect::Sqlite)
-        throw DbError(text, sqliteFault(error.nativeErrorCode().toInt()));
+    if (dialect() == Dialect::Sqlite) {
+        sqlite3* handle = QSqlDatabase::contains(connectionName_)
+                              ? sqliteHandleOf(QSqlDatabase::database(connectionName_, false))
+                              : nullptr;
+        throw DbError(text, sqliteFault(error.nativeErrorCode().toInt(), handle));
+    }
     DbFault fault = postgresFault(error.nativeErrorCode());
     if (QSqlDatabase::contains(connectionName_)) {
         PGconn* pg = postgresHandle(QSqlDatabase::database(connectionName_, false));
@@ -210,7 +259,20 @@ void Database::raise(const QString& what, const QSqlError& error) {
 
 void Database::raiseSqlite(const QString& what, sqlite3* handle, int resultCode) {
     throw DbError(QString("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(handle))),
-                  sqliteFault(resultCode));
+                  sqliteFault(resultCode, handle));
+}
+
+void Database::requireWritable() {
+    if (dialect() == Dialect::Sqlite) {
+        if (sqlite3_db_readonly(sqliteHandle(), "main") == 1)
+            throw DbError(QString("O arquivo %1 não aceita gravação: ele ou a sua pasta não tem permissão de "
+                                  "escrita para este usuário")
+                              .arg(filePath()),
+                          DbFault::ReadOnly);
+        return;
+    }
+    if (selectValue("SELECT current_setting('transaction_read_only')").toString() == "on")
+        throw DbError(QString("O banco %1 aceita só leitura").arg(location()), DbFault::ReadOnly);
 }
 
 // The server is gone, and with it the transaction: the next command connects again.
@@ -223,10 +285,7 @@ void Database::markLost() {
 }
 
 sqlite3* Database::sqliteHandle() {
-    const QVariant v = connection().driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
+    return sqliteHandleOf(connection());
 }
 
 void Database::startTransaction() {

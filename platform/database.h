@@ -48,9 +48,14 @@ public:
 
     // For tools that create a database: open a local file even when it does not exist yet.
     void openCreatingFile();
+    // Raises DbError (ReadOnly) when the open database can only be read: a SQLite file opened
+    // read-only (no write permission on it), a server database in read-only mode.
+    void requireWritable();
 
     Dialect dialect() const;
     QString filePath() const; // local mode: the SQLite file
+    // Where the database is, for messages: the file, or the database and its server with port.
+    QString location() const;
 
     // Transactions over the whole database. A commit is durable when it returns; a commit that
     // fails rolls back and raises the commit's own error. A rollback never fails for a

@@ -24,9 +24,10 @@ QString faultText(DbFault fault) {
 }
 
 QString failureText(const QString& what, const DbError& error) {
+    // An error that already carries a failure text (a command's, passed on) is not told twice why.
     const QString why = faultText(error.fault());
     QString text = what;
-    if (!why.isEmpty())
+    if (!why.isEmpty() && !error.text().contains(why))
         text += (text.isEmpty() ? "" : " ") + why;
     if (!error.text().isEmpty())
         text += (text.isEmpty() ? "" : "\n") + error.text();

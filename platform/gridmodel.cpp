@@ -16,7 +16,7 @@ GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
     connect(&table_, &Table::rowInserted, this, [this] { follow(true); });
     connect(&table_, &Table::rowRemoved, this, [this] { follow(true); });
     connect(&table_, &Table::rowUpdated, this, [this](int row) {
-        pageRead_ = false;
+        pageChanged();
         const int shown = modelRow(row);
         if (shown >= 0)
             emit dataChanged(index(shown, 0), index(shown, columnCount() - 1));
@@ -28,6 +28,25 @@ GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
     });
     connect(&table_, &Table::currentChanged, this, [this] { follow(false); });
     reread();
+}
+
+// The rows shown are others now, or hold other values: they are read again, and rows that could not
+// be read are tried again.
+void GridModel::pageChanged() {
+    pageRead_ = false;
+    unreadable_ = false;
+}
+
+void GridModel::failed(const DbError& error) const {
+    unreadable_ = true;
+    if (failing_)
+        return;
+    failing_ = true;
+    // A paint asked for the rows: whoever hears of the failure may open a window, which must not
+    // happen inside the paint.
+    auto* self = const_cast<GridModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self, error] { emit self->readFailed(error); }, Qt::QueuedConnection);
 }
 
 void GridModel::setPageRows(int rows) {
@@ -63,7 +82,7 @@ int GridModel::windowTopFor(int records) const {
 void GridModel::reread() {
     const int records = table_.isOpen() ? table_.recordCount() : 0;
     moving_ = true;
-    pageRead_ = false;
+    pageChanged();
     beginResetModel();
     top_ = windowTopFor(records);
     shown_ = pageRows_ > 0 ? std::min(pageRows_, records - top_) : records;
@@ -80,7 +99,7 @@ void GridModel::follow(bool rowsMoved) {
     const int rows = pageRows_ > 0 ? std::min(pageRows_, records - top) : records;
     const bool moved = top != top_;
     moving_ = true;
-    pageRead_ = false;
+    pageChanged();
     if (rows > shown_) {
         beginInsertRows(QModelIndex(), shown_, rows - 1);
         top_ = top;
@@ -114,16 +133,21 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant(columns_[index.column()].alignment);
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole || unreadable_)
         return QVariant();
     try {
         if (!pageRead_ && pageRows_ > 0) {
             pageRead_ = true;
             table_.readRows(top_, shown_);
         }
-        return table_.textAt(top_ + index.row(), fieldIndexes_[index.column()]);
-    } catch (const DbError&) {
-        return QVariant(); // a lost connection shows blank cells; the next command reports it
+        QVariant text = table_.textAt(top_ + index.row(), fieldIndexes_[index.column()]);
+        // Rows held from before are no sign that the server is back.
+        if (failing_ && !table_.database().connectionLost())
+            failing_ = false;
+        return text;
+    } catch (const DbError& e) {
+        failed(e);
+        return QVariant();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dberror.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -15,6 +17,10 @@ class Table;
 // window of the table's rows, always with the current record in it, so that a view over a million
 // records keeps a page of row geometry instead of a million (and inserting a row costs a page, not
 // the whole list). Without a page size the model holds every row.
+//
+// Rows that cannot be read (the server went away) show blank, and the model says so once through
+// readFailed; it does not try them again on every paint, only when its window moves or its rows
+// change.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -49,8 +55,13 @@ signals:
     void currentRowChanged(int row);
     // The window moved over the table or the table's rows changed in number.
     void windowChanged();
+    // The rows shown could not be read. Sent after the paint that asked for them, never from inside
+    // it, and once until the database answers a read again.
+    void readFailed(const tv::DbError& error);
 
 private:
+    void pageChanged();
+    void failed(const DbError& error) const;
     void reread();
     void follow(bool rowsMoved);
     int windowTopFor(int records) const;
@@ -59,9 +70,11 @@ private:
     QList<Column> columns_;
     QList<int> fieldIndexes_;
     int pageRows_ = 0;
-    int top_ = 0;                   // the table row shown first
-    int shown_ = 0;                 // the model's rows
-    mutable bool pageRead_ = false; // the window's rows were read in one go since it last moved
+    int top_ = 0;                     // the table row shown first
+    int shown_ = 0;                   // the model's rows
+    mutable bool pageRead_ = false;   // the window's rows were read in one go since it last moved
+    mutable bool unreadable_ = false; // reading them failed: they show blank until the window moves
+    mutable bool failing_ = false;    // readFailed was sent and no read has succeeded since
     bool moving_ = false;
 };
 

@@ -147,7 +147,14 @@ Field& Table::addLookupField(const QString& name, int size, const QString& keyFi
     field(keyField); // the key must be declared first
     Field& f = addField(name, FieldType::String, size);
     f.setLookup({keyField, &lookupTable, lookupKeyField, resultField});
-    connect(&lookupTable, &Table::reset, this, [this] { notify(&Table::reset); });
+    // The values looked up may have changed: whatever shows this table reads them again.
+    const auto lookupsChanged = [this] {
+        notify(&Table::reset);
+    };
+    connect(&lookupTable, &Table::reset, this, lookupsChanged);
+    connect(&lookupTable, &Table::rowInserted, this, lookupsChanged);
+    connect(&lookupTable, &Table::rowRemoved, this, lookupsChanged);
+    connect(&lookupTable, &Table::rowUpdated, this, lookupsChanged);
     return f;
 }
 
@@ -506,7 +513,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
 }
 
 QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) {
-    if (!isOpen() || key.isNull())
+    if (key.isNull() || !db_.isOpen())
         return QVariant();
     const Field& kf = field(keyField);
     const Field& rf = field(resultField);
@@ -520,14 +527,17 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const 
     } catch (const DbError&) {
         return QVariant(); // a key that cannot be of this field matches nothing
     }
-    QVariantList params = plan_.where.params;
-    params << db_.toStorage(converted, kf.type());
-    const auto rows =
-        source_->select("SELECT " + rf.name().toLower() + " FROM " + tableName_ +
-                            whereSql(plan_, kf.name().toLower() + " = ?") + orderBy(plan_) + " LIMIT 1",
-                        params);
+    // The table's own rows, whatever this cursor shows: closed, filtered or elsewhere.
+    if (keyColumn_.isEmpty())
+        keyColumn_ = db_.indexColumns(tableName_, QString()).value(0);
+    const QString order = keyColumn_.isEmpty() ? QString() : " ORDER BY " + keyColumn_;
+    const auto rows = db_.select("SELECT " + rf.name().toLower() + " FROM " + tableName_ + " WHERE " +
+                                     kf.name().toLower() + " = ?" + order + " LIMIT 1",
+                                 {db_.toStorage(converted, kf.type())});
     const QVariant result = rows.isEmpty() ? QVariant() : db_.fromStorage(rows.first().first(), rf.type());
-    lookupCache_.insert(cacheKey, result);
+    // What a transaction reads may still be taken back: only committed rows are remembered.
+    if (!db_.inTransaction())
+        lookupCache_.insert(cacheKey, result);
     return result;
 }
 
@@ -909,6 +919,25 @@ void Table::enableControls() {
         pendingReset_ = false;
         emit reset();
         emit currentChanged();
+    }
+}
+
+// ---- a change in a transaction of its own ----
+
+void changeInTransaction(Table& table, const std::function<void()>& change) {
+    Database& db = table.database();
+    db.startTransaction();
+    try {
+        change();
+        db.commit();
+    } catch (...) {
+        table.cancel();
+        try {
+            db.rollback();
+        } catch (const DbError&) {
+            // The error that stopped the change is the one that says why.
+        }
+        throw;
     }
 }
 

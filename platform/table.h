@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,8 +88,9 @@ public:
     // Finds the first record, in the current order and among the rows shown, whose field equals
     // the value (partial: begins with it; texts are compared respecting case).
     bool locate(const QString& fieldName, const QVariant& value, bool partial = false);
-    // The value of `resultField` of the first row shown whose `keyField` equals key (for lookup
-    // fields of other tables); null while the table is closed or nothing matches.
+    // The value of `resultField` of the row whose `keyField` equals key (for lookup fields of other
+    // tables), read from the table itself: open or closed, filtered or not, wherever the cursor
+    // stands. Null when nothing matches. Remembered until this table's rows change.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
 
     // The current record as it was read: its key, its fields' values and the values as stored.
@@ -225,5 +227,10 @@ private:
     qint64 keyBeforeWrites_ = 0;    // the current record when the transaction's first change came
     bool rereadOnRollback_ = false; // the keys were read inside the transaction
 };
+
+// Runs one change of a table's records in a transaction of its own and commits it. When anything
+// fails, the transaction is rolled back, the table leaves its edit and shows exactly what it showed
+// before, and the first error is raised again (not whatever the rollback met after it).
+void changeInTransaction(Table& table, const std::function<void()>& change);
 
 } // namespace tv

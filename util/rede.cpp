@@ -25,6 +25,8 @@ constexpr int kSemProgressoMs = 3000;
 constexpr int kTotalMs = 10000;
 // A client's document is a short note; a body larger than this is not one.
 constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+// How often a request asks whether its caller has given up on it.
+constexpr int kDesistenciaMs = 20;
 
 // The user agent that the document server has always seen from the business's programs.
 const QByteArray kUserAgent = "Mozilla/4.0, Indy Library (Windows; en-US)";
@@ -45,7 +47,7 @@ bool corpoCompleto(const QNetworkReply& resposta, qint64 recebidos) {
 
 } // namespace
 
-bool baixaarquivo(const QString& url, const QString& alvo) {
+bool baixaarquivo(const QString& url, const QString& alvo, const std::function<bool()>& desistiu) {
     QFile::remove(alvo);
     if (QFile::exists(alvo))
         return false;
@@ -91,12 +93,23 @@ bool baixaarquivo(const QString& url, const QString& alvo) {
     limite.setSingleShot(true);
     QObject::connect(&limite, &QTimer::timeout, resposta, &QNetworkReply::abort);
     limite.start(kTotalMs);
+    QTimer desistencia;
+    bool desistiuDele = false;
+    if (desistiu) {
+        QObject::connect(&desistencia, &QTimer::timeout, resposta, [&] {
+            if (desistiu()) {
+                desistiuDele = true;
+                resposta->abort();
+            }
+        });
+        desistencia.start(kDesistenciaMs);
+    }
     if (!resposta->isFinished())
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     guarda(); // whatever arrived with the end of the answer
 
-    const bool chegou = gravou && resposta->error() == QNetworkReply::NoError && statusSucesso(*resposta) &&
-                        recebidos > 0 && corpoCompleto(*resposta, recebidos);
+    const bool chegou = gravou && !desistiuDele && resposta->error() == QNetworkReply::NoError &&
+                        statusSucesso(*resposta) && recebidos > 0 && corpoCompleto(*resposta, recebidos);
     if (!chegou) {
         arquivo.cancelWriting();
         return false;

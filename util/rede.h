@@ -6,13 +6,16 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // GETs the URL (plain HTTP) into the target file and returns whether a document arrived: a 2xx
 // answer with a non-empty body, received whole. Redirects are not followed. Any existing target
 // file is deleted first, and on any failure (name or connection error, error or redirect status,
-// empty body, time-out, a body cut short) no target file is left behind. The caller waits: the
-// request runs in a local event loop that keeps user input out.
-bool baixaarquivo(const QString& url, const QString& alvo);
+// empty body, time-out, a body cut short, the caller giving up) no target file is left behind.
+// The caller waits: the request runs in a local event loop that keeps user input out. `desistiu`,
+// when given, is asked every few milliseconds whether the caller still wants the document (a
+// worker thread drops a fetch that the user has moved past).
+bool baixaarquivo(const QString& url, const QString& alvo, const std::function<bool()>& desistiu = {});
 
 // The size of the file in bytes (sizes past 2 GiB read as the largest 32-bit value). Throws
 // std::runtime_error, with a text for the user, when the file cannot be opened for reading.

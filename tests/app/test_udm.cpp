@@ -4,6 +4,7 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
+#include "platform/filesystem.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "util/ufuncoes.h"
@@ -27,50 +28,9 @@
 
 namespace {
 
-// Runs statements on a SQLite file outside the program, as the business's other software or an
-// installer would change it.
-void execOnFile(const QString& file, const QString& sql, const QVariantList& params = {}) {
-    const QString conn = "udm-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw std::runtime_error("cannot open " + file.toStdString());
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& p : params)
-            q.addBindValue(p);
-        if (!q.exec())
-            throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-    }
-    QSqlDatabase::removeDatabase(conn);
-}
-
-// Writes fields of the settings record of a working directory.
-void setPath(const QString& workDir, const QVariantMap& values) {
-    if (values.isEmpty())
-        return;
-    QStringList sets;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        sets << QString("\"%1\" = ?").arg(it.key());
-        params << it.value();
-    }
-    execOnFile(workDir + "/dblocal.db", "UPDATE path SET " + sets.join(", "), params);
-}
-
-void copyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else if (!QFile::copy(source, target))
-            throw std::runtime_error("cannot copy " + source.toStdString());
-    }
-}
+using tv::test::copyTree;
+using tv::test::execOnSqliteFile;
+using tv::test::setPath;
 
 const QString kLongName = "ESTABELECIMENTOS COMERCIAIS REUNIDOS LTD"; // 40 characters
 
@@ -332,7 +292,7 @@ private slots:
         settings.insert("dados", QString(dados).replace("%W", work));
         setPath(work, settings);
         // A mark that only this main database carries.
-        execOnFile(work + "/dados/banco.db", "UPDATE sistema SET fantasia = ?", {"LOJA DE " + work});
+        execOnSqliteFile(work + "/dados/banco.db", "UPDATE sistema SET fantasia = ?", {"LOJA DE " + work});
 
         Module module(work);
         const Outcome out = startModule();
@@ -423,8 +383,9 @@ private slots:
             << "" << QVariantMap{{"local", QVariant()}, {"ipserver", "127.0.0.1"}, {"portabanco", "54 32"}}
             << "ConversionError"
             << "'54 32'" << settingsOpen;
-        QTest::newRow("empty settings table") << "empty path" << QVariantMap{} << "ConversionError"
-                                              << "''" << settingsOpen;
+        // Said as what it is, not as the empty port that an empty record would give.
+        QTest::newRow("empty settings table") << "empty path" << QVariantMap{} << "DbError"
+                                              << "\"path\" de %W/dblocal.db" << settingsOpen;
         QTest::newRow("data directory missing")
             << "" << QVariantMap{{"local", 1}, {"dados", "%W/naoexiste"}} << "DbError"
             << "%W/naoexiste" << QStringList{"slocal", "dblocal", "tblpath", "sessao"};
@@ -450,13 +411,13 @@ private slots:
                 it.value() = it.value().toString().replace("%W", work);
         setPath(work, settings);
         if (change == "empty path")
-            execOnFile(work + "/dblocal.db", "DELETE FROM path");
+            execOnSqliteFile(work + "/dblocal.db", "DELETE FROM path");
         else if (change == "empty data directory")
             QVERIFY(QDir().mkpath(work + "/vazio"));
         else if (change == "no dblocal")
             QVERIFY(QFile::remove(work + "/dblocal.db"));
         else if (change == "no path table")
-            execOnFile(work + "/dblocal.db", "DROP TABLE path");
+            execOnSqliteFile(work + "/dblocal.db", "DROP TABLE path");
 
         Module module(work);
         const Outcome out = startModule();
@@ -557,8 +518,8 @@ private slots:
         // Each directory names its own main database by a relative path.
         setPath(a, {{"dados", "dados"}});
         setPath(b, {{"dados", "dados"}});
-        execOnFile(a + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA A'");
-        execOnFile(b + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA B'");
+        execOnSqliteFile(a + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA A'");
+        execOnSqliteFile(b + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA B'");
         const QString besideProgram = QCoreApplication::applicationDirPath() + "/temp";
         const bool besideBefore = QFileInfo::exists(besideProgram);
 
@@ -595,7 +556,7 @@ private slots:
         if (!keepOriginal)
             QVERIFY(QDir().rename(original, root + "/antiga"));
         // Marks that only the copy carries.
-        execOnFile(copy + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA DA COPIA'");
+        execOnSqliteFile(copy + "/dados/banco.db", "UPDATE sistema SET fantasia = 'LOJA DA COPIA'");
         {
             QFile document(copy + "/dados/dados/documentos/obscli_1.txt");
             QVERIFY(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -614,6 +575,68 @@ private slots:
         QFile fetched(copiatemporaria("obscli_1.txt"));
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), QByteArray("DOCUMENTO DA COPIA"));
+    }
+
+    // ---- a local data folder on a network share ----
+
+    void localDataFolderOnANetworkShareIsRefused_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<quint64>("statfsType");
+        QTest::addColumn<QString>("mountType");
+        QTest::addColumn<QString>("share"); // empty: the folder is not a share and the start goes on
+        QTest::newRow("NFS") << "sqlite" << quint64(0x6969) << "nfs4"
+                             << "NFS";
+        QTest::newRow("SMB") << "sqlite" << quint64(0x517B) << "smbfs"
+                             << "SMB";
+        QTest::newRow("CIFS") << "sqlite" << quint64(0xFF534D42) << "cifs"
+                              << "CIFS";
+        QTest::newRow("SMB2") << "sqlite" << quint64(0xFE534D42) << "smb3"
+                              << "SMB2";
+        QTest::newRow("sshfs") << "sqlite" << quint64(0x65735546) << "fuse.sshfs"
+                               << "FUSE sshfs";
+        QTest::newRow("disk-backed FUSE") << "sqlite" << quint64(0x65735546) << "fuseblk" << QString();
+        QTest::newRow("ext4") << "sqlite" << quint64(0xEF53) << "ext4" << QString();
+        // The server mode keeps no database in the folder.
+        QTest::newRow("server mode") << "postgres" << quint64(0x6969) << "nfs4" << QString();
+    }
+    void localDataFolderOnANetworkShareIsRefused() {
+        QFETCH(QString, backend);
+        QFETCH(quint64, statfsType);
+        QFETCH(QString, mountType);
+        QFETCH(QString, share);
+        QTemporaryDir tmp;
+        QString work, why;
+        QVERIFY2(makeWorkDir(backend, tmp, &work, &why), qPrintable(why));
+        QVERIFY(QDir().mkpath(work + "/dados"));
+        setPath(work, {{"dados", work + "/dados"}});
+        struct Overrides {
+            ~Overrides() { tv::clearFileSystemOverrides(); }
+        } overrides;
+        tv::overrideFileSystem(work + "/dados", {statfsType, mountType});
+
+        Module module(work);
+        const Outcome out = startModule();
+        if (share.isEmpty()) {
+            QCOMPARE(out.text, QString());
+            QCOMPARE(openParts(), QStringList({"slocal", "dblocal", "tblpath", "sessao", "dbdados"}));
+            return;
+        }
+        QCOMPARE(out.kind, QString("DbError"));
+        for (const QString& needle : {work + "/dados", "(" + share + ")", QString("modo servidor")})
+            QVERIFY2(out.text.contains(needle), qPrintable(out.text));
+        // Refused before the file is touched.
+        QCOMPARE(openParts(), QStringList({"slocal", "dblocal", "tblpath", "sessao"}));
+        QVERIFY(!QFileInfo::exists(work + "/dados/banco.db-wal"));
+
+        // The program's start says it once, in the system's box, and does not go on.
+        auto boxes = std::make_shared<Boxes>();
+        tv::test::ModalWatch watch = answerBox(boxes);
+        QCOMPARE(executaInicio([] { dm->DataModuleCreate(); }), false);
+        QVERIFY(watch->seen && !watch->leftOpen);
+        QCOMPARE(boxes->count, 1);
+        QCOMPARE(boxes->name, QString("Tfrmalerta"));
+        QCOMPARE(watch->text, out.text);
+        QVERIFY(!dm->dbdados.isOpen());
     }
 
     // ---- how errors reach the user ----
@@ -737,10 +760,11 @@ private slots:
         QTest::addColumn<QString>("documento");
         QTest::addColumn<QString>("clients"); // how the client table stands
         QTest::addColumn<QString>("expected");
+        // The name is read from the client register itself, however its table component stands.
         for (const char* b : {"sqlite", "postgres"}) {
             QTest::addRow("%s client table closed", b) << b << "UDM-02"
                                                        << "closed"
-                                                       << "";
+                                                       << "ANA";
             QTest::addRow("%s long name cut to 20", b) << b << "UDM-01"
                                                        << "open" << kLongName.left(20);
             QTest::addRow("%s short name", b) << b << "UDM-02"
@@ -753,11 +777,9 @@ private slots:
                                            << "open"
                                            << "";
             QTest::addRow("%s client filtered out", b) << b << "UDM-01"
-                                                       << "filtered"
-                                                       << "";
+                                                       << "filtered" << kLongName.left(20);
             QTest::addRow("%s client table closed again", b) << b << "UDM-01"
-                                                             << "closed again"
-                                                             << "";
+                                                             << "closed again" << kLongName.left(20);
             QTest::addRow("%s client renamed", b) << b << "UDM-06"
                                                   << "renamed"
                                                   << "NOME NOVO";

@@ -6,6 +6,7 @@
 #include "platform/widgets/formconventions.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
+#include "tests/common/otherworkstation.h"
 #include "tests/common/testsupport.h"
 #include "ui_ucadcli.h"
 #include "util/ufuncoes.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,10 +42,16 @@ class TestCadcli : public QObject {
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
-    QString stored(qint64 codigo, const char* field) {
-        return dm->dbdados
-            .selectValue(QString("SELECT %1 FROM cliente WHERE codigo = ?").arg(field), {codigo})
-            .toString();
+    QString stored(qint64 codigo, const char* field) { return storedValue(codigo, field).toString(); }
+    QVariant storedValue(qint64 codigo, const char* field) {
+        return dm->dbdados.selectValue(QString("SELECT %1 FROM cliente WHERE codigo = ?").arg(field),
+                                       {codigo});
+    }
+    // ENTER from edit to edit, as the user walks the form, until the focus reaches `edit`.
+    bool walkTo(const QWidget* edit) {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != edit; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return QApplication::focusWidget() == edit;
     }
 
 private slots:
@@ -84,6 +92,76 @@ private slots:
             dm->dbdados.selectValue("SELECT dtnascim FROM cliente WHERE codigo = ?", {expected}).isNull());
         QCOMPARE(t.field("limitar").text(), QString("True"));
         QVERIFY(!dm->dbdados.inTransaction());
+    }
+
+    // Two workstations change one client. The later save is refused while the client holds the
+    // other's change, names the client and offers to read it again; read again, both changes are
+    // kept. A save writes only what the user changed: flags the other software left empty stay
+    // empty.
+    void twoWorkstationsChangeOneClient_data() {
+        QTest::addColumn<tv::test::Backend>("backend");
+        QTest::newRow("sqlite") << tv::test::Backend::Local;
+        QTest::newRow("postgres") << tv::test::Backend::Server;
+    }
+    void twoWorkstationsChangeOneClient() {
+        QFETCH(tv::test::Backend, backend);
+        form_.reset();
+        program_.reset();
+        // The other cases work on the usual demo directory.
+        const auto usual = qScopeGuard([this] {
+            form_.reset();
+            program_.reset();
+            program_ = std::make_unique<tv::test::DemoProgram>();
+        });
+        program_ = std::make_unique<tv::test::DemoProgram>(false, backend);
+        dm->dbdados.exec("UPDATE cliente SET cliente = NULL, fornecedor = NULL WHERE codigo = 5");
+        const QString email = stored(5, "email");
+        open(false, 5);
+        QCOMPARE(ui().edtnome->text(), QString("MERCEARIA CASTRO LTDA"));
+        tv::test::OtherWorkstation other;
+        other.db().exec("UPDATE cliente SET fone = '3232-0000' WHERE codigo = 5");
+
+        QVERIFY(walkTo(ui().edtemail));
+        QTest::keyClicks(ui().edtemail, "compras@mercearia.com.br");
+        auto refused = tv::test::answerNextModal(Qt::Key_2);
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        const QString message =
+            "O cadastro de MERCEARIA CASTRO LTDA (código 5) foi alterado por outra estação "
+            "depois de aberto aqui: a alteração não foi gravada.\nCarregar o cadastro como "
+            "está gravado agora, descartando o que foi digitado ?!";
+        QTRY_VERIFY(refused->seen); // the mnemonic clicks the button a moment later
+        QCOMPARE(refused->text, message);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(ui().edtemail->text(), QString("compras@mercearia.com.br")); // as typed
+        QCOMPARE(stored(5, "fone"), QString("3232-0000"));
+        QCOMPARE(stored(5, "email"), email);
+        QVERIFY(!dm->dbdados.inTransaction());
+
+        // The offscreen platform has no window manager to give the form the keyboard back.
+        const auto backToTheForm = [this] {
+            form_->activateWindow();
+            return QTest::qWaitForWindowActive(form_.get());
+        };
+        QVERIFY(backToTheForm());
+        auto reload = tv::test::answerNextModal(Qt::Key_1);
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(reload->seen);
+        QCOMPARE(reload->text, message);
+        QVERIFY(form_->isVisible());
+        QCOMPARE(ui().edtfone->text(), QString("3232-0000"));
+        QCOMPARE(ui().edtemail->text(), email);
+        QVERIFY(backToTheForm());
+        QCOMPARE(QApplication::focusWidget(), ui().edtnome);
+        QVERIFY(walkTo(ui().edtemail));
+        QTest::keyClicks(ui().edtemail, "compras@mercearia.com.br");
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(form_->result(), int(QDialog::Accepted));
+        QCOMPARE(stored(5, "fone"), QString("3232-0000"));
+        QCOMPARE(stored(5, "email"), QString("compras@mercearia.com.br"));
+        QVERIFY(storedValue(5, "cliente").isNull());
+        QVERIFY(storedValue(5, "fornecedor").isNull());
+        QCOMPARE(dm->tblcli->field("codigo").asInteger(), qint64(5)); // the saved client is current
     }
 
     void identifierRule() {

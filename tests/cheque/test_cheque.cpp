@@ -5,9 +5,12 @@
 #include "cheques/ubuscabanco.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"
+#include "platform/dberror.h"
 #include "platform/widgets/formconventions.h"
+#include "tests/common/commitrefusal.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
+#include "tests/common/otherworkstation.h"
 #include "ui_ubuscabanco.h"
 #include "ui_ucheque.h"
 #include "ui_uprinc.h"
@@ -15,7 +18,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -39,11 +44,14 @@ public:
     explicit Form(bool novo) : form_(new Tfrmcheque(frmprinc)) {
         form_->novo = novo;
         form_->show();
+        activate();
+    }
+    ~Form() { delete form_.data(); }
+    void activate() const {
         form_->activateWindow();
         if (!QTest::qWaitForWindowActive(form_))
             throw std::runtime_error("the cheque form did not become active");
     }
-    ~Form() { delete form_.data(); }
     Tfrmcheque* operator->() const { return form_; }
     Ui::Tfrmcheque& ui() const { return *form_->ui(); }
     QWidget* focused() const { return form_->focusWidget(); }
@@ -83,6 +91,98 @@ qint64 movementCounter() {
 
 int chequeCount() {
     return dm->dbdados.selectValue("select count(*) from cheque").toInt();
+}
+
+// What the list shows: its rows in order, its selected cheque and the order it is in.
+struct ListShown {
+    QStringList rows;
+    int recNo = 0;
+    qint64 key = 0;
+    QString index;
+    int orderItem = -1;
+};
+
+ListShown listShown() {
+    tv::Table& t = *dm->tblcheque;
+    ListShown shown{{}, t.recNo(), t.recordKey(), t.indexName(), frmprinc->ui()->rgc->itemIndex()};
+    const int columns[] = {t.field("documento").index(), t.field("nome").index(), t.field("valor").index(),
+                           t.field("vencimento").index()};
+    for (int r = 0; r < t.recordCount(); ++r) {
+        QStringList row;
+        for (int c : columns)
+            row << t.textAt(r, c);
+        shown.rows << row.join('|');
+    }
+    return shown;
+}
+
+// Where the list differs from what it showed; empty when it shows the same.
+QString listDiffers(const ListShown& before, const ListShown& after) {
+    QStringList what;
+    if (after.rows != before.rows)
+        what << QString("rows (%1 before, %2 now)").arg(before.rows.size()).arg(after.rows.size());
+    if (after.recNo != before.recNo || after.key != before.key)
+        what << QString("selected cheque (record %1 key %2 before, record %3 key %4 now)")
+                    .arg(before.recNo)
+                    .arg(before.key)
+                    .arg(after.recNo)
+                    .arg(after.key);
+    if (after.index != before.index || after.orderItem != before.orderItem)
+        what << QString("order (%1 item %2 before, %3 item %4 now)")
+                    .arg(before.index)
+                    .arg(before.orderItem)
+                    .arg(after.index)
+                    .arg(after.orderItem);
+    return what.join("; ");
+}
+
+// ENTER from box to box, as a cashier walks the form, until the focus reaches `box`.
+bool walkTo(const Form& f, const QWidget* box) {
+    for (int i = 0; i < 20 && f.focused() != box; ++i)
+        f.enter();
+    return f.focused() == box;
+}
+
+// A cheque to change whose look-ups walk by ENTER without a window or a message: its holder is
+// no registered client and has no earlier cheque, its client is neither blocked nor under an
+// alert, and its bank code is a known bank.
+qint64 chequeToChange() {
+    const QVariant rid = dm->dbdados.selectValue(
+        "select rid from cheque c where cnpj is not null and cnpj <> '' and documento is not null and "
+        "documento <> '' and cnpj not in (select cnpj from cliente where cnpj is not null) and "
+        "rid = (select min(rid) from cheque o where o.cnpj = c.cnpj) and "
+        "(ie is null or ie = '' or rid = (select min(rid) from cheque o where o.ie = c.ie)) and "
+        "codigo in (select codigo from cliente where (bloqueio is null or not bloqueio) and "
+        "(alerta is null or not alerta)) and codigobanco in (select codigo from banco) order by rid limit 1");
+    if (rid.isNull())
+        throw std::runtime_error("the demo has no cheque that walks by ENTER alone");
+    return rid.toLongLong();
+}
+
+QVariant storedField(qint64 rid, const char* field) {
+    return dm->dbdados.selectValue(QString("select %1 from cheque where rid = ?").arg(field), {rid});
+}
+
+// Types a new cheque from the first box to the bank's name, by keys alone: holder's name, client 1
+// found by its code, cheque number, value and bank 341.
+void typeNewCheque(const Form& f, const QString& nome, const QString& documento) {
+    f.ui().edtcnpj->setFocus();
+    f.enter(); // no CPF/CNPJ, no RG/IE
+    f.enter();
+    f.type(nome);
+    for (int i = 0; i < 5; ++i) // address, district, city, telephone, to the client
+        f.enter();
+    f.type("1");
+    f.enter();                  // the client look-up goes on to the date
+    for (int i = 0; i < 4; ++i) // date, description, account, agency
+        f.enter();
+    f.type(documento);
+    f.enter();
+    f.type("10,5");
+    f.enter();
+    f.enter(); // due date
+    f.type("341");
+    f.enter(); // the bank look-up goes on to the bank's name
 }
 
 } // namespace
@@ -221,6 +321,7 @@ private slots:
         const auto client = dm->dbdados.select("select codigo, nome from cliente where codigo = 2");
         frmprinc->ui()->edtcodigo->setText("2");
         frmprinc->ui()->edtnome->setText(client.first().at(1).toString());
+        const qint64 selected = dm->tblcheque->recordKey();
 
         Form f(true);
         QCOMPARE(f.ui().edtcodigo->text(), QString("2"));
@@ -234,7 +335,9 @@ private slots:
         QCOMPARE(f.ui().edtbanco->text(), e.at(4).toString());
         QCOMPARE(f.ui().edtfone->text(), QString("3232-0000"));
         QCOMPARE(f.ui().edtcodigo->text(), QString("2"));
-        QCOMPARE(dm->tblcheque->indexName(), QString("cnpj"));
+        // The list keeps its order and its cheque.
+        QCOMPARE(dm->tblcheque->indexName(), QString("vencimento"));
+        QCOMPARE(dm->tblcheque->recordKey(), selected);
 
         // The bank window: typed letters find the bank, ENTER takes it.
         f.ui().edtcodbanco->setFocus();
@@ -303,7 +406,9 @@ private slots:
         QCOMPARE(f.ui().edtcidade->text(), c.at(4).toString());
         QCOMPARE(f.ui().edtcnpj->text(), QString("99.999.999/9999-99"));
         QCOMPARE(f.ui().edtbairro->text(), QString("BAIRRO DIGITADO"));
-        QCOMPARE(dm->tblcheque->indexName(), QString("ie"));
+        // The look-up has a query of its own: the list is neither opened nor ordered by it.
+        QVERIFY(!dm->tblcheque->isOpen());
+        QCOMPARE(dm->tblcheque->indexName(), QString());
     }
 
     // What each box lets through.
@@ -379,6 +484,10 @@ private slots:
         QTest::addColumn<QString>("message");
         for (const auto& [name, backend] :
              {std::pair{"sqlite", Backend::Local}, {"postgres", Backend::Server}}) {
+            QTest::addRow("%s no client", name)
+                << backend << "edtcodigo"
+                << ""
+                << "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !";
             QTest::addRow("%s client code", name) << backend << "edtcodigo"
                                                   << "123.456.789-09"
                                                   << "O cliente responsável deve ser o código: tecle ENTER "
@@ -421,8 +530,8 @@ private slots:
         QVERIFY(f->novo);
     }
 
-    // The holder look-ups move the cheque table; the save still writes the cheque opened for
-    // change, and only that one.
+    // A holder look-up in the middle of a change: the save writes the cheque opened for change,
+    // and only that one.
     void changeWritesTheChequeOpenedForChange_data() { addBackends(); }
     void changeWritesTheChequeOpenedForChange() {
         QFETCH(Backend, backend);
@@ -459,8 +568,8 @@ private slots:
         QCOMPARE(f.ui().edtvalor->text(), t.field("valor").text());
         f.ui().edtcnpj->selectAll();
         f.type(holder);
-        f.enter(); // finds the holder's earlier cheque and moves the table there
-        QVERIFY(t.recordKey() != rid);
+        f.enter(); // finds the holder's earlier cheque; the list stays on the cheque being changed
+        QCOMPARE(t.recordKey(), rid);
         f.ui().edtvalor->setText("99,99");
         f.ui().btsalva->click();
         QVERIFY(f->novo); // the next save appends
@@ -480,6 +589,253 @@ private slots:
         QVERIFY(t.gotoRecordKey(rid));
         QCOMPARE(t.field("bom").text(), bom);
         QCOMPARE(t.field("codigobanco").text(), codigobanco);
+    }
+
+    // The holder look-ups read the earlier cheques by a query of their own: the list keeps its
+    // order, its rows and its selected cheque, and the first cheque of the holder in the index's
+    // order is found whatever the list shows.
+    void holderLookupsLeaveTheListAlone_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("box");
+        for (const auto& [name, backend] :
+             {std::pair{"sqlite", Backend::Local}, {"postgres", Backend::Server}}) {
+            QTest::addRow("%s CPF/CNPJ", name) << backend << "edtcnpj";
+            QTest::addRow("%s RG/IE", name) << backend << "edtie";
+        }
+    }
+    void holderLookupsLeaveTheListAlone() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, box);
+        DemoProgram program(false, backend);
+        // One holder with two cheques, the first one entered first; neither meets the list's
+        // filter below.
+        const QString insert = "insert into cheque (cnpj, ie, nome, endereco, bairro, cidade, banco, data, "
+                               "vencimento, status) values ('12.345.678/0001-95', 'ZE-77.001', ?, ?, "
+                               "'CENTRO', 'UBERLANDIA', ?, ?, ?, 'A')";
+        const QVariant dia = dm->dbdados.toStorage(QDate(2024, 5, 2), tv::FieldType::Date);
+        dm->dbdados.exec(insert, {"ZÉ PRIMEIRO", "RUA UM", "BANCO UM", dia, dia});
+        dm->dbdados.exec(insert, {"ZÉ SEGUNDO", "RUA DOIS", "BANCO DOIS", dia, dia});
+        frmprinc->show();
+        frmprinc->FormActivate();
+        frmprinc->ui()->edttitular->setText("A");
+        frmprinc->ui()->rgc->setItemIndex(2); // by holder name: the list is filtered again
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.recordCount() > 5);
+        t.setRecNo(4);
+        const ListShown before = listShown();
+        QCOMPARE(before.index, QString("nome"));
+
+        Form f(true);
+        auto* edit = f->findChild<QLineEdit*>(box);
+        edit->setFocus();
+        f.type(box == "edtcnpj" ? "12.345.678/0001-95" : "ZE-77.001");
+        f.enter();
+        QCOMPARE(f.ui().edtnome->text(), QString("ZÉ PRIMEIRO"));
+        QCOMPARE(f.ui().edtendereco->text(), QString("RUA UM"));
+        QCOMPARE(f.ui().edtbanco->text(), QString("BANCO UM"));
+        const QString differs = listDiffers(before, listShown());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // A change is written over the cheque as the form read it: only the boxes the user changed
+    // (a value stored with more places than the box shows stays whole), and only while no other
+    // workstation saved or deleted the cheque meanwhile. Otherwise nothing is written, the list
+    // stays as it was, and the message names the cheque; a changed cheque may be read again.
+    void aChangeNeverUndoesAnotherWorkstations_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("meanwhile"); // by the other workstation, on the cheque
+        QTest::addColumn<QString>("refusal");   // empty: saved at once
+        for (const auto& [name, backend] :
+             {std::pair{"sqlite", Backend::Local}, {"postgres", Backend::Server}}) {
+            QTest::addRow("%s nothing meanwhile", name) << backend << ""
+                                                        << "";
+            QTest::addRow("%s value changed meanwhile", name)
+                << backend << "update cheque set valor = 999 where rid = ?"
+                << "foi alterado por outra estação depois de aberto aqui: a alteração não foi gravada.\n"
+                   "Carregar o cheque como está gravado agora, descartando o que foi digitado ?!";
+            QTest::addRow("%s deleted meanwhile", name)
+                << backend << "delete from cheque where rid = ?"
+                << "foi excluído por outra estação depois de aberto aqui: a alteração não foi gravada !";
+        }
+    }
+    void aChangeNeverUndoesAnotherWorkstations() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        DemoProgram program(false, backend);
+        const qint64 rid = chequeToChange();
+        dm->dbdados.exec("update cheque set valor = 1234.567 where rid = ?", {rid});
+        frmprinc->show();
+        frmprinc->FormActivate();
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.gotoRecordKey(rid));
+        const QString descricao = storedField(rid, "descricao").toString();
+        const QString naming = QString("O cheque nº %1 de %2, no valor de R$ 1.234,57, ")
+                                   .arg(t.field("documento").text(), t.field("nome").text());
+        const qint64 counter = movementCounter();
+
+        Form f(false);
+        QCOMPARE(f.ui().edtvalor->text(), QString("      1.234,57"));
+        tv::test::OtherWorkstation other;
+        if (!meanwhile.isEmpty())
+            other.db().exec(meanwhile, {rid});
+        const int stored = chequeCount();
+        // The holder look-ups run on the way; the value box is left with its text reformatted.
+        QVERIFY(walkTo(f, f.ui().edtdescricao));
+        f.type("TROCA DE MERCADORIA");
+        QVERIFY(walkTo(f, f.ui().edtbanco));
+        const ListShown before = listShown();
+
+        auto answer = tv::test::answerNextModal(refusal.endsWith("?!") ? Qt::Key_2 : Qt::Key_Return);
+        f.enter(); // saves
+        if (refusal.isEmpty()) {
+            QVERIFY(!answer->seen);
+            QVERIFY(f->novo);
+            QCOMPARE(storedField(rid, "descricao").toString(), QString("TROCA DE MERCADORIA"));
+            QCOMPARE(storedField(rid, "valor").toDouble(), 1234.567); // not written again as 1234.57
+            QCOMPARE(storedField(rid, "movimento").toLongLong(), counter + 1);
+            return;
+        }
+        QVERIFY(answer->seen);
+        QCOMPARE(answer->text, naming + refusal);
+        QVERIFY(!f->novo);
+        QCOMPARE(f.ui().edtdescricao->text(), QString("TROCA DE MERCADORIA")); // as typed
+        QCOMPARE(chequeCount(), stored);
+        QVERIFY(!dm->dbdados.inTransaction());
+        QCOMPARE(t.state(), tv::Table::State::Browse);
+        // The list shows the cheque as the database holds it now, and no other change.
+        ListShown expected = before;
+        const int row = before.recNo - 1;
+        if (meanwhile.startsWith("delete")) {
+            expected.rows.removeAt(row);
+            const ListShown after = listShown();
+            QCOMPARE(after.rows, expected.rows);
+            QCOMPARE(after.index, expected.index);
+            QCOMPARE(dm->dbdados.selectValue("select count(*) from cheque where rid = ?", {rid}).toInt(), 0);
+            return;
+        }
+        QStringList cells = expected.rows[row].split('|');
+        cells[2] = formatavalor(999);
+        expected.rows[row] = cells.join('|');
+        const QString differs = listDiffers(expected, listShown());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(storedField(rid, "valor").toDouble(), 999.0);
+        QCOMPARE(storedField(rid, "descricao").toString(), descricao);
+
+        // Read again: the boxes show the cheque as it is now, and the change goes over it.
+        auto reload = tv::test::answerNextModal(Qt::Key_1);
+        f.enter();
+        QCOMPARE(reload->text, naming + refusal);
+        QCOMPARE(f.ui().edtvalor->text(), formatavalor(999));
+        QCOMPARE(f.ui().edtdescricao->text(), descricao);
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        f.activate(); // the offscreen platform has no window manager to give it back
+        QVERIFY(walkTo(f, f.ui().edtdescricao));
+        f.type("TROCA DE MERCADORIA");
+        QVERIFY(walkTo(f, f.ui().edtbanco));
+        auto none = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QVERIFY(!none->seen);
+        QVERIFY(f->novo);
+        QCOMPARE(storedField(rid, "valor").toDouble(), 999.0);
+        QCOMPARE(storedField(rid, "descricao").toString(), QString("TROCA DE MERCADORIA"));
+    }
+
+    // A save that fails leaves nothing behind: the list as it was, the boxes as typed, the reason
+    // in a cashier's words with the database's text; once the cause is gone, the next save works
+    // and the list holds each cheque once.
+    void aFailedSaveLeavesNothingBehind_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("sqlite disk full") << Backend::Local << "disk full";
+        QTest::newRow("sqlite refused at commit") << Backend::Local << "refused at commit";
+        QTest::newRow("postgres refused at commit") << Backend::Server << "refused at commit";
+        QTest::newRow("postgres connection lost") << Backend::Server << "connection lost";
+    }
+    void aFailedSaveLeavesNothingBehind() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, failure);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        tv::Table& t = *dm->tblcheque;
+        t.setRecNo(3);
+        tv::test::OtherWorkstation other;
+        std::unique_ptr<tv::test::CommitRefusal> refusal;
+        QString why; // what the message must say of the cause
+        if (failure == "disk full") {
+            // SQLite's own size limit, at the pages the file holds now: the first cheque that needs
+            // one more page does not fit.
+            const qint64 pages = dm->dbdados.selectValue("PRAGMA page_count").toLongLong();
+            dm->dbdados.exec(QString("PRAGMA max_page_count = %1").arg(pages));
+            why = tv::faultText(tv::DbFault::DiskFull);
+        } else if (failure == "refused at commit") {
+            refusal = std::make_unique<tv::test::CommitRefusal>(dm->dbdados, "INSERT");
+            why = refusal->engineText();
+        } else {
+            why = tv::faultText(tv::DbFault::ConnectionLost);
+        }
+
+        Form f(true);
+        QString message, documento;
+        ListShown before;
+        for (int i = 1; i <= 300 && message.isEmpty(); ++i) {
+            documento = QString("F%1").arg(i, 5, 10, QChar('0'));
+            typeNewCheque(f, "TITULAR " + documento, documento);
+            QCOMPARE(f.focused(), f.ui().edtbanco);
+            before = listShown();
+            if (failure == "connection lost")
+                other.cutProgramsConnection();
+            // A lost connection is said in the system's box, other failures in the error box.
+            auto box = tv::test::whenModal([&message](QWidget* modal) {
+                if (auto* error = qobject_cast<QMessageBox*>(modal)) {
+                    message = error->text();
+                    error->accept();
+                } else if (auto* label = modal->findChild<QLabel*>("lbalerta")) {
+                    message = label->text();
+                    tv::test::pressKey(modal, Qt::Key_1);
+                }
+            });
+            f.enter(); // saves, or fails
+            QVERIFY(!box->leftOpen);
+        }
+        QVERIFY2(message.startsWith("O cheque não foi gravado."), qPrintable(message));
+        QVERIFY2(message.contains(why), qPrintable(message));
+        QVERIFY2(!message.contains("desfazer"), qPrintable(message));
+        const QString differs = listDiffers(before, listShown());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(t.state(), tv::Table::State::Browse);
+        QVERIFY(!dm->dbdados.inTransaction());
+        const auto saved = [&documento] {
+            return dm->dbdados.selectValue("select count(*) from cheque where documento = ?", {documento})
+                .toInt();
+        };
+        QCOMPARE(saved(), 0);
+        QVERIFY(f->novo);
+        QCOMPARE(f.ui().edtnome->text(), "TITULAR " + documento);
+        QCOMPARE(f.ui().edtdocumento->text(), documento);
+        QCOMPARE(f.ui().edtvalor->text(), QString("         10,50"));
+
+        // The cause gone, the same cheque is saved once and listed once.
+        if (failure == "disk full")
+            dm->dbdados.exec("PRAGMA max_page_count = 1073741823");
+        if (refusal)
+            refusal->lift();
+        f.ui().edtbanco->setFocus();
+        auto none = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QVERIFY(!none->seen);
+        QCOMPARE(saved(), 1);
+        const ListShown after = listShown();
+        QCOMPARE(after.rows.filter(documento + "|").size(), 1);
+        QStringList listed, stored;
+        for (const QString& row : after.rows)
+            listed << row.section('|', 0, 0);
+        for (const QVariantList& r : dm->dbdados.select("select documento from cheque"))
+            stored << r.first().toString();
+        listed.sort();
+        stored.sort();
+        QCOMPARE(listed, stored); // every cheque once, and no row the database does not hold
     }
 
     // The buttons take ENTER and SPACE as a press; ESC on them, as in any box, is the form's own:

@@ -3,14 +3,17 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
+#include "cheques/uqrimagem.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/radiogroup.h"
 #include "tests/common/gridview.h"
 #include "tests/common/modal.h"
+#include "tests/common/pdfpages.h"
 #include "tests/common/testsupport.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,8 +35,8 @@ using tv::test::answerModals;
 // A working directory and the program's data module and main window on it.
 class Program {
 public:
-    // `damage` changes the working directory before the program starts; start-up errors then go
-    // to the error box, as in the program, instead of failing the test.
+    // `damage` changes the working directory before the program starts; the data module is then
+    // opened as the program's start opens it, and the window shows only when that succeeded.
     Program(const QString& backend, bool passwords, bool activate = true,
             const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
@@ -60,7 +63,9 @@ public:
         dm = new Tdm;
         if (damage) {
             damage(workDir_);
-            executa([] { dm->DataModuleCreate(); });
+            started_ = executaInicio([] { dm->DataModuleCreate(); });
+            if (!started_)
+                return;
         } else {
             dm->DataModuleCreate();
         }
@@ -80,11 +85,43 @@ public:
     }
     Ui::Tfrmprinc& ui() const { return *frmprinc->ui(); }
     const QString& workDir() const { return workDir_; }
+    bool started() const { return started_; }
 
 private:
     QTemporaryDir dir_;
     QString workDir_, previousDir_, pgName_;
+    bool started_ = true;
     static inline int count_ = 0;
+};
+
+// Answers every modal window that opens while it lives with ENTER, noting what each showed.
+class EveryModal {
+public:
+    EveryModal() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    const QList<Seen>& seen() const { return seen_; }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_)
+            return;
+        if (QApplication::activeWindow() != modal) { // keys go where a user's would: wait for it
+            modal->activateWindow();
+            return;
+        }
+        last_ = modal;
+        const auto* label = modal->findChild<QLabel*>("lbalerta");
+        seen_ << Seen{modal->windowTitle(), label ? label->text() : QString()};
+        tv::test::pressKey(modal, Qt::Key_Return);
+    }
+
+    QTimer timer_;
+    QList<Seen> seen_;
+    QPointer<QWidget> last_;
 };
 
 // The total that the list must show: every listed amount rounded to cents, then added.
@@ -485,19 +522,41 @@ private slots:
         QCOMPARE(frmprinc->quemfez, 1);
     }
 
-    void brokenSettingsStillOpenTheWindow() {
-        QList<Seen> seen;
-        answerModals(&seen, 3, Qt::Key_Return);
-        Program p("sqlite", false, false, [](const QString& dir) { QFile::remove(dir + "/dblocal.db"); });
-        executa([] { frmprinc->FormActivate(); });
-        QVERIFY(frmprinc->isVisible());
-        QTest::mouseClick(p.ui().btok, Qt::LeftButton);
-        // Each use of what did not open shows its own error, and the program goes on.
-        QVERIFY2(seen[0].text.contains("dblocal.db"), qPrintable(seen[0].text));
-        QVERIFY2(seen[1].text.contains("configs") || seen[1].text.contains("dblocal"),
-                 qPrintable(seen[1].text));
-        QVERIFY2(!seen[2].text.isEmpty(), "applying the filter must report the closed database");
-        QVERIFY(frmprinc->isVisible());
+    // Data that cannot be opened end the start with one message naming them: the window does not
+    // stay open without its list.
+    void brokenDataEndTheStartWithOneMessage_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("needles");
+        QTest::addColumn<bool>("dataOpen"); // the data module opened: the first activation fails
+        QTest::newRow("settings database missing") << "remove dblocal" << QStringList{"/dblocal.db"} << false;
+        QTest::newRow("settings without the configs table")
+            << "drop configs" << QStringList{"\"configs\"", "/dblocal.db"} << true;
+        QTest::newRow("main database without the company table")
+            << "drop sistema" << QStringList{"sistema", "/dados/banco.db"} << true;
+    }
+    void brokenDataEndTheStartWithOneMessage() {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, needles);
+        QFETCH(bool, dataOpen);
+        EveryModal boxes;
+        Program p("sqlite", false, false, [damage](const QString& dir) {
+            if (damage == "remove dblocal")
+                QFile::remove(dir + "/dblocal.db");
+            else if (damage == "drop configs")
+                tv::test::execOnSqliteFile(dir + "/dblocal.db", "DROP TABLE configs");
+            else
+                tv::test::execOnSqliteFile(dir + "/dados/banco.db", "DROP TABLE sistema");
+        });
+        QCOMPARE(p.started(), dataOpen);
+        if (dataOpen) {
+            QVERIFY(frmprinc->isVisible());
+            frmprinc->FormActivate();
+        }
+        QTRY_VERIFY(!tv::test::openModal());
+        QCOMPARE(boxes.seen().size(), 1);
+        for (const QString& needle : needles)
+            QVERIFY2(boxes.seen()[0].text.contains(needle), qPrintable(boxes.seen()[0].text));
+        QVERIFY(!frmprinc->isVisible());
         QVERIFY(!dm->tblcheque->isOpen());
     }
 
@@ -520,6 +579,49 @@ private slots:
         QCOMPARE(ui.edttitular->text(), QString("SAO"));
         QTest::keyClick(ui.edttitular, Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), ui.DBGridficha);
+    }
+
+    // The responsible client's name shows in the list and on the cheque sheet from the start,
+    // before anything opens the client register, cut to 20 characters.
+    void clientNamesShowRightAfterStartUp_data() { addBackends(); }
+    void clientNamesShowRightAfterStartUp() {
+        QFETCH(QString, backend);
+        Program p(backend, false);
+        frmprinc->FormActivate();
+        QVERIFY(!dm->tblcli->isOpen());
+        const QAbstractItemModel* grid = p.ui().DBGridficha->model();
+        QCOMPARE(grid->headerData(7, Qt::Horizontal).toString(), QString("Código do Cliente"));
+        QCOMPARE(grid->headerData(8, Qt::Horizontal).toString(), QString("Nome do Cliente"));
+        const auto nameOf = [](const QString& codigo) {
+            return dm->dbdados.selectValue("select nome from cliente where codigo = ?", {codigo.toLongLong()})
+                .toString()
+                .left(20);
+        };
+        int named = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QString codigo = grid->index(r, 7).data().toString();
+            const QString expected = codigo.isEmpty() ? QString() : nameOf(codigo);
+            QCOMPARE(grid->index(r, 8).data().toString(), expected);
+            named += expected.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(named > 0);
+
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.recordCount() > 0);
+        while (t.field("codigo").isNull() && t.recNo() < t.recordCount())
+            t.next();
+        const QString name = nameOf(t.field("codigo").text());
+        QVERIFY(!name.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ficha.pdf");
+        QVERIFY(Tqrimagem().gravapdf(path));
+        const QList<tv::test::Page> pdf = tv::test::readPdf(path);
+        QCOMPARE(pdf.size(), 1);
+        // Beside the code under "Cliente responsável pelo cheque", 10 mm margins included.
+        const std::optional<tv::test::Word> shown = tv::test::findPhrase(pdf[0], name, 10 + 60.9);
+        QVERIFY2(shown, qPrintable(name));
+        QVERIFY2(qAbs(shown->left - (10 + 105.8)) < 0.5, qPrintable(QString::number(shown->left)));
+        QVERIFY(!dm->tblcli->isOpen());
     }
 };
 

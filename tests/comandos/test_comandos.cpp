@@ -4,12 +4,17 @@
 #include "app/udm.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"
+#include "platform/dberror.h"
+#include "tests/common/commitrefusal.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/modal.h"
+#include "tests/common/otherworkstation.h"
 #include "ui_ucheque.h"
 #include "ui_uprinc.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -44,6 +49,24 @@ int storedCheques() {
 
 bool stored(qint64 rid) {
     return dm->dbdados.selectValue("select count(*) from cheque where rid = ?", {rid}).toInt() == 1;
+}
+
+// The list's rows as shown, in order.
+QStringList listedRows() {
+    tv::Table& t = *dm->tblcheque;
+    const int columns[] = {t.field("documento").index(), t.field("nome").index(), t.field("status").index()};
+    QStringList rows;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        QStringList row;
+        for (int c : columns)
+            row << t.textAt(r, c);
+        rows << row.join('|');
+    }
+    return rows;
+}
+
+QString storedStatus(qint64 rid) {
+    return dm->dbdados.selectValue("select status from cheque where rid = ?", {rid}).toString();
 }
 
 void addBackends() {
@@ -292,6 +315,97 @@ private slots:
         tv::test::answerModals(&seen, 1, Qt::Key_1);
         QTest::keyClick(grid(), Qt::Key_Delete);
         QVERIFY(!stored(next));
+    }
+
+    // A delete or a status switch that fails leaves the list exactly as it was (its rows, their
+    // order, the selected cheque), even when another workstation entered a cheque meanwhile, and
+    // says what failed and why; once the cause is gone, the command goes through.
+    void aFailedCommandLeavesTheListAsItWas_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("failure");
+        const std::pair<const char*, Backend> backends[] = {{"sqlite", Backend::Local},
+                                                            {"postgres", Backend::Server}};
+        for (const auto& [name, backend] : backends) {
+            QTest::addRow("%s delete refused at commit", name)
+                << backend << int(Qt::Key_Delete) << "refused at commit";
+            QTest::addRow("%s status refused at commit", name)
+                << backend << int(Qt::Key_F11) << "refused at commit";
+        }
+        QTest::newRow("postgres delete, connection lost")
+            << Backend::Server << int(Qt::Key_Delete) << "connection lost";
+        QTest::newRow("postgres status, connection lost")
+            << Backend::Server << int(Qt::Key_F11) << "connection lost";
+    }
+    void aFailedCommandLeavesTheListAsItWas() {
+        QFETCH(Backend, backend);
+        QFETCH(int, key);
+        QFETCH(QString, failure);
+        const bool apaga = key == Qt::Key_Delete;
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        t.setRecNo(3);
+        const qint64 rid = t.recordKey();
+        const QString status = storedStatus(rid);
+        tv::test::OtherWorkstation other;
+        const QVariant hoje = other.db().toStorage(QDate::currentDate(), tv::FieldType::Date);
+        other.db().exec("insert into cheque (nome, documento, data, vencimento, valor, status) values "
+                        "('OUTRA ESTACAO', 'OUTRA', ?, ?, 5, 'A')",
+                        {hoje, hoje});
+        const QStringList rows = listedRows();
+
+        // The cause comes after the question, when the command is about to write.
+        std::unique_ptr<tv::test::CommitRefusal> refusal;
+        QString why, error;
+        tv::test::ModalWatch errorBox;
+        auto question = tv::test::whenModal([&](QWidget* modal) {
+            if (failure == "connection lost") {
+                other.cutProgramsConnection();
+                why = tv::faultText(tv::DbFault::ConnectionLost);
+            } else {
+                refusal = std::make_unique<tv::test::CommitRefusal>(dm->dbdados, apaga ? "DELETE" : "UPDATE");
+                why = refusal->engineText();
+            }
+            // A lost connection is said in the system's box, other failures in the error box.
+            errorBox = tv::test::whenModal([&error](QWidget* box) {
+                if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                    error = message->text();
+                    message->accept();
+                } else if (auto* label = box->findChild<QLabel*>("lbalerta")) {
+                    error = label->text();
+                    tv::test::pressKey(box, Qt::Key_1);
+                }
+            });
+            tv::test::pressKey(modal, Qt::Key_1);
+        });
+        QTest::keyClick(grid(), Qt::Key(key));
+        QVERIFY(question->seen);
+        QVERIFY(errorBox && errorBox->seen);
+        const QString falha = apaga ? "O cheque não foi apagado." : "O status do cheque não foi mudado.";
+        QVERIFY2(error.startsWith(falha), qPrintable(error));
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QCOMPARE(listedRows(), rows);
+        QCOMPARE(t.recNo(), 3);
+        QCOMPARE(t.recordKey(), rid);
+        QCOMPARE(t.state(), tv::Table::State::Browse);
+        QVERIFY(!dm->dbdados.inTransaction());
+        QVERIFY(stored(rid));
+        QCOMPARE(storedStatus(rid), status);
+
+        if (refusal)
+            refusal->lift();
+        QList<SeenModal> seen;
+        tv::test::answerModals(&seen, 1, Qt::Key_1);
+        QTest::keyClick(grid(), Qt::Key(key));
+        QVERIFY(!dm->dbdados.inTransaction());
+        if (apaga) {
+            QVERIFY(!stored(rid));
+            QCOMPARE(t.recordCount(), rows.size() - 1);
+        } else {
+            QCOMPARE(storedStatus(rid), QString(status == "D" ? "A" : "D"));
+            QCOMPARE(t.field("status").text(), storedStatus(rid));
+        }
     }
 
     // A double click anywhere on the list's rows area is the list's double click, also on an empty

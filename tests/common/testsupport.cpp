@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -86,10 +88,52 @@ void makeDemo(const QString& dir, bool passwords) {
 
 void makeServerDemo(const QString& dir, const QString& database, bool passwords) {
     const PgServer pg = pgServer();
-    if (runAdminTool({"demo", dir, passwords ? "--passwords" : "--no-passwords", "--server", pg.host, "--port",
-                      QString::number(pg.port), "--user", pg.user, "--database", database},
+    if (runAdminTool({"demo", dir, passwords ? "--passwords" : "--no-passwords", "--server", pg.host,
+                      "--port", QString::number(pg.port), "--user", pg.user, "--database", database},
                      pg.password) != 0)
         throw std::runtime_error("tarvolin-admin demo --server failed for " + database.toStdString());
+}
+
+void execOnSqliteFile(const QString& file, const QString& sql, const QVariantList& params) {
+    const QString conn = "execonfile-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
+        db.setDatabaseName(file);
+        if (!db.open())
+            throw std::runtime_error("cannot open " + file.toStdString());
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec())
+            throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+void setPath(const QString& workDir, const QVariantMap& values) {
+    if (values.isEmpty())
+        return;
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << QString("\"%1\" = ?").arg(it.key());
+        params << it.value();
+    }
+    execOnSqliteFile(workDir + "/dblocal.db", "UPDATE path SET " + sets.join(", "), params);
+}
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else if (!QFile::copy(source, target))
+            throw std::runtime_error("cannot copy " + source.toStdString());
+    }
 }
 
 QString listsDir() {

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace tv::test {
 
@@ -40,6 +42,14 @@ void makeDemo(const QString& dir, bool passwords);
 // The same demo with its main database on the test PostgreSQL server, in a new database of that
 // name (the caller drops it).
 void makeServerDemo(const QString& dir, const QString& database, bool passwords);
+
+// Runs a statement on a SQLite file from outside the program, as the business's other software or
+// an installer would change it; throws std::runtime_error when it fails.
+void execOnSqliteFile(const QString& file, const QString& sql, const QVariantList& params = {});
+// Writes fields of the settings record (table `path`) of a working directory's dblocal.db.
+void setPath(const QString& workDir, const QVariantMap& values);
+// Copies a folder with everything in it; throws std::runtime_error when a file cannot be copied.
+void copyTree(const QString& from, const QString& to);
 
 // The lists the project ships (banks and cities): data/ of the source tree.
 QString listsDir();

@@ -1,12 +1,17 @@
 // Client documents fetched as the program fetches them: the data module on a demo working directory
 // made by the admin tool, documents copied from its data area or served over HTTP by a small server
-// that this test runs on 127.0.0.1, port 12004, in a thread of its own.
+// that this test runs on 127.0.0.1, port 12004, in a thread of its own; and the client search window
+// worked with its arrow keys while that server takes its time.
 #include "app/documentos.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
+#include "clients/ubuscacli.h"
 #include "platform/datasource.h"
+#include "platform/widgets/datagrid.h"
 #include "tests/common/testsupport.h"
+#include "ui_ubuscacli.h"
 #include "util/rede.h"
+#include "util/ufuncoes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +20,7 @@
 #include <QHostInfo>
 #include <QMutex>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -37,13 +43,15 @@ enum class Modo {
 };
 
 struct Resposta {
-    Resposta(int s = 404, QByteArray c = {}, Modo m = Modo::Normal, QByteArray h = {}, bool t = true)
-        : status(s), corpo(std::move(c)), modo(m), cabecalhos(std::move(h)), comTamanho(t) {}
+    Resposta(int s = 404, QByteArray c = {}, Modo m = Modo::Normal, QByteArray h = {}, bool t = true,
+             int a = 0)
+        : status(s), corpo(std::move(c)), modo(m), cabecalhos(std::move(h)), comTamanho(t), atraso(a) {}
     int status;
     QByteArray corpo;
     Modo modo;
     QByteArray cabecalhos; // extra header lines, each ending in "\r\n"
     bool comTamanho;       // send Content-Length
+    int atraso;            // milliseconds before the answer starts (a slow server)
 };
 
 } // namespace
@@ -54,6 +62,7 @@ struct Pedido {
     QByteArray metodo;
     QByteArray caminho;
     QByteArray userAgent;
+    bool abandonado = false; // the client closed the connection before the answer came
 };
 
 // A tiny HTTP/1.1 server in its own thread, so that the blocking client of the program can talk
@@ -82,6 +91,11 @@ public:
     void esquece() {
         QMutexLocker l(&mutex_);
         rotas_.clear();
+        pedidos_.clear();
+    }
+    // Forgets the requests received, keeping the answers.
+    void esquecePedidos() {
+        QMutexLocker l(&mutex_);
         pedidos_.clear();
     }
     QList<Pedido> pedidos() const {
@@ -124,13 +138,33 @@ private:
             if (linha.toLower().startsWith("user-agent:"))
                 p.userAgent = linha.mid(linha.indexOf(':') + 1).trimmed();
         Resposta r;
+        qsizetype indice;
         {
             QMutexLocker l(&mutex_);
+            indice = pedidos_.size();
             pedidos_ << p;
             r = rotas_.value(p.caminho, Resposta{});
         }
         if (r.modo == Modo::Mudo)
             return;
+        if (r.atraso > 0) {
+            // The answer comes later, unless the client gives up first (the socket goes with it).
+            auto* espera = new QTimer(s);
+            espera->setSingleShot(true);
+            QObject::connect(espera, &QTimer::timeout, s, [this, s, r] { envia(s, r); });
+            QObject::connect(s, &QTcpSocket::disconnected, s, [this, indice, espera] {
+                if (!espera->isActive())
+                    return;
+                QMutexLocker l(&mutex_);
+                pedidos_[indice].abandonado = true;
+            });
+            espera->start(r.atraso);
+            return;
+        }
+        envia(s, r);
+    }
+
+    void envia(QTcpSocket* s, const Resposta& r) {
         QByteArray cabeca =
             "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n" + r.cabecalhos;
         if (r.modo == Modo::Gotejando) {
@@ -205,6 +239,26 @@ class TestDocumentosCliente : public QObject {
     // Makes the client current as the search window does, by filtering the client table.
     void mostra(int codigo) { dm->tblcli->setView("", QString("codigo = %1").arg(codigo), true); }
 
+    // The same, and waits until the fetch that it starts has given the memo its text.
+    bool mostraEEspera(int codigo) {
+        QSignalSpy chegou(dm->documentos.get(), &BuscaDocumentos::chegou);
+        mostra(codigo);
+        return chegou.wait(10000) && chegou.size() == 1;
+    }
+
+    static QByteArray documentoDe(int codigo) { return "DOCUMENTO DO CLIENTE " + QByteArray::number(codigo); }
+
+    // Every client's document, answered by the server only after `atraso` milliseconds.
+    void documentosLentos(int atraso) {
+        for (const QVariantList& r : dm->dbdados.select("select codigo from cliente")) {
+            const int codigo = r.first().toInt();
+            servidor_->responde(caminhoDoc(codigo),
+                                Resposta{200, documentoDe(codigo), Modo::Normal, {}, true, atraso});
+        }
+    }
+
+    static int clienteCorrente() { return int(dm->tblcli->field("codigo").asInteger()); }
+
     static QByteArray caminhoDoc(int codigo, const QByteArray& pasta = "pz16-k") {
         return "/" + pasta + "/dados/documentos/obscli_" + QByteArray::number(codigo) + ".txt";
     }
@@ -237,6 +291,7 @@ private slots:
 
     void init() {
         servidor_->esquece();
+        dm->documentos->cancela();
         dm->pesquisa_cli = false;
         dm->memoDocumento = memo_.get();
         memo_->setPlainText("texto anterior");
@@ -565,7 +620,7 @@ private slots:
         obs(codigo, notas);
         dm->pesquisa_cli = true;
 
-        mostra(codigo);
+        QVERIFY(mostraEEspera(codigo));
 
         QCOMPARE(memo_->toPlainText(), memo);
         QCOMPARE(arquivosEm(temp()), QStringList{}); // the copy is gone once shown
@@ -595,7 +650,7 @@ private slots:
         servidor_->responde("/a/alvo.txt", Resposta{200, "o destino do redirecionamento"});
         dm->pesquisa_cli = true;
 
-        mostra(9);
+        QVERIFY(mostraEEspera(9));
 
         QCOMPARE(memo_->toPlainText(), memo);
         QCOMPARE(arquivosEm(temp()), QStringList{});
@@ -620,19 +675,25 @@ private slots:
             dm->tblcli->next();
         mostra(1);
         QVERIFY(avisos.size() >= 6);
+        QTest::qWait(BuscaDocumentos::kPausaMs * 3);
         QCOMPARE(servidor_->pedidos().size(), 0);
         QCOMPARE(memo_->toPlainText(), QString("texto anterior"));
         QCOMPARE(arquivosEm(temp()), QStringList{});
 
-        // With the search window open, every notification fetches again: no caching.
+        // With the search window open, the client where the movement stops is fetched, once.
         dm->pesquisa_cli = true;
         avisos.clear();
+        QSignalSpy chegou(dm->documentos.get(), &BuscaDocumentos::chegou);
         dm->tblcli->setView("", "", false);
         dm->tblcli->next();
         dm->tblcli->prior();
         QVERIFY(avisos.size() >= 3);
-        if (!local) // one request per notification at least (Qt may resend one the server cut)
-            QVERIFY(servidor_->pedidos().size() >= avisos.size());
+        QVERIFY(chegou.wait(10000));
+        QCOMPARE(chegou.size(), 1);
+        if (!local) {
+            QCOMPARE(servidor_->pedidos().size(), 1);
+            QCOMPARE(servidor_->pedidos().first().caminho, caminhoDoc(1));
+        }
         QCOMPARE(dm->tblcli->field("codigo").asInteger(), qint64(1));
         const QString demo =
             QString::fromUtf8("Cliente desde 2015.\nPrefere pagar com cheque pré-datado para 30 dias.");
@@ -643,9 +704,124 @@ private slots:
     void semMemoApagaACopia() {
         dm->memoDocumento = nullptr;
         dm->pesquisa_cli = true;
-        mostra(1);
+        QVERIFY(mostraEEspera(1));
         QCOMPARE(arquivosEm(temp()), QStringList{});
         QCOMPARE(memo_->toPlainText(), QString("texto anterior"));
+    }
+
+    // ---- the client search window and a slow document server ----
+
+    // Arrow keys through the clients never wait for the server: the memo empties at once, and only
+    // the client where the user stopped is fetched, once the movement pauses.
+    void setasNaoEsperamPeloDocumento() {
+        configura(false);
+        documentosLentos(2500);
+        Tfrmbuscacli busca;
+        busca.show();
+        QVERIFY(QTest::qWaitForWindowActive(&busca));
+        const auto fecha = qScopeGuard([] { dm->pesquisa_cli = false; });
+        QPlainTextEdit* memo = busca.ui()->Memo1;
+        tv::DataGrid* grade = busca.ui()->dbgridforn;
+        const int primeiro = clienteCorrente();
+        QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(primeiro), 10000);
+        servidor_->esquecePedidos();
+
+        QElapsedTimer relogio;
+        qint64 maisLenta = 0;
+        for (int i = 0; i < 5; ++i) {
+            relogio.start();
+            QTest::keyClick(grade, Qt::Key_Down);
+            maisLenta = std::max(maisLenta, relogio.elapsed());
+            QCOMPARE(memo->toPlainText(), QString()); // nothing of a client left behind
+            QCoreApplication::processEvents();        // as between two repeats of a key held down
+        }
+        // A key that waited for the server would take its 2.5 s.
+        QVERIFY2(maisLenta < 1000, qPrintable(QString("%1 ms").arg(maisLenta)));
+        const int parou = clienteCorrente();
+        QVERIFY(parou != primeiro);
+
+        QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(parou), 10000);
+        const QList<Pedido> pedidos = servidor_->pedidos();
+        QCOMPARE(pedidos.size(), 1);
+        QCOMPARE(pedidos.first().caminho, caminhoDoc(parou));
+        QCOMPARE(arquivosEm(temp()), QStringList{});
+    }
+
+    // A fetch under way when the user moves on is broken off, and its document never shows.
+    void buscaUltrapassadaEDescartada() {
+        configura(false);
+        documentosLentos(2000);
+        Tfrmbuscacli busca;
+        busca.show();
+        QVERIFY(QTest::qWaitForWindowActive(&busca));
+        const auto fecha = qScopeGuard([] { dm->pesquisa_cli = false; });
+        QPlainTextEdit* memo = busca.ui()->Memo1;
+        tv::DataGrid* grade = busca.ui()->dbgridforn;
+        QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(clienteCorrente()), 10000);
+        servidor_->esquecePedidos();
+        QList<QByteArray> mostrados;
+        connect(memo, &QPlainTextEdit::textChanged, memo, [&] { mostrados << memo->toPlainText().toUtf8(); });
+
+        QTest::keyClick(grade, Qt::Key_Down);
+        const int ultrapassado = clienteCorrente();
+        QTRY_COMPARE_WITH_TIMEOUT(servidor_->pedidos().size(), 1, 5000); // its fetch is under way
+        QTest::keyClick(grade, Qt::Key_Down);
+        const int parou = clienteCorrente();
+        QVERIFY(parou != ultrapassado);
+
+        QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(parou), 10000);
+        QTest::qWait(2500); // past the moment the overtaken answer would have come
+        QCOMPARE(memo->toPlainText().toUtf8(), documentoDe(parou));
+        QVERIFY(!mostrados.contains(documentoDe(ultrapassado)));
+        const QList<Pedido> pedidos = servidor_->pedidos();
+        QCOMPARE(pedidos.size(), 2);
+        QCOMPARE(pedidos[0].caminho, caminhoDoc(ultrapassado));
+        QVERIFY(pedidos[0].abandonado);
+        QCOMPARE(pedidos[1].caminho, caminhoDoc(parou));
+        QVERIFY(!pedidos[1].abandonado);
+        QCOMPARE(arquivosEm(temp()), QStringList{});
+    }
+
+    // Leaving the window before the pause is over asks nothing of the server.
+    void fecharAJanelaCancelaABusca() {
+        configura(false);
+        documentosLentos(10);
+        {
+            Tfrmbuscacli busca;
+            busca.show();
+            QVERIFY(QTest::qWaitForWindowActive(&busca));
+            QPlainTextEdit* memo = busca.ui()->Memo1;
+            QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(clienteCorrente()), 10000);
+            servidor_->esquecePedidos();
+            // Another client, without an alert notice, chosen with ENTER at once.
+            do
+                QTest::keyClick(busca.ui()->dbgridforn, Qt::Key_Down);
+            while (textobool(dm->tblcli->field("alerta").text()));
+            QTest::keyClick(busca.ui()->dbgridforn, Qt::Key_Return);
+            QVERIFY(!busca.isVisible());
+        }
+        QTest::qWait(BuscaDocumentos::kPausaMs * 4);
+        QCOMPARE(servidor_->pedidos().size(), 0);
+        QCOMPARE(arquivosEm(temp()), QStringList{});
+    }
+
+    // A search that lists nobody has no client to fetch for: nothing is asked, the memo is empty.
+    void semClienteNadaEBuscado() {
+        configura(false);
+        documentosLentos(10);
+        Tfrmbuscacli busca;
+        busca.show();
+        QVERIFY(QTest::qWaitForWindowActive(&busca));
+        const auto fecha = qScopeGuard([] { dm->pesquisa_cli = false; });
+        QPlainTextEdit* memo = busca.ui()->Memo1;
+        QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(clienteCorrente()), 10000);
+        servidor_->esquecePedidos();
+
+        QTest::keyClicks(busca.ui()->dbgridforn, "QXZWY");
+        QCOMPARE(dm->tblcli->recNo(), 0);
+        QTest::qWait(BuscaDocumentos::kPausaMs * 4);
+        QCOMPARE(servidor_->pedidos().size(), 0);
+        QCOMPARE(memo->toPlainText(), QString());
     }
 };
 

@@ -572,14 +572,49 @@ private slots:
         auto t = fichaTable(*b.db, pessoas.get());
         t->open();
         QVERIFY(t->locate("nome", "ÉDSON"));
-        QCOMPARE(t->field("nomepessoa").text(), QString()); // looked up only while the other table is open
-        pessoas->open();
+        // Looked up in the other table's rows themselves: while that cursor is closed, filtered or
+        // elsewhere too, and without opening it.
         QCOMPARE(t->field("nomepessoa").text(), QString("TERCEIRO COM UM NOME")); // cut to 20
+        QVERIFY(!pessoas->isOpen());
+        pessoas->open();
         QVERIFY(t->locate("nome", "BRUNO"));
         QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO"));
         pessoas->setFilter("codigo<0");
         pessoas->setFiltered(true);
-        QCOMPARE(t->field("nomepessoa").text(), QString()); // resolved as the other table stands
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO"));
+        QCOMPARE(t->textAt(t->recNo() - 1, t->field("nomepessoa").index()), QString("SEGUNDO"));
+        QVERIFY(t->locate("nome", "Ana"));
+        QCOMPARE(t->field("nomepessoa").text(), QString("PRIMEIRO CLIENTE"));
+        // A code that names no one, and no code.
+        b.db->exec("UPDATE ficha SET codigo = 99 WHERE nome = 'maria'");
+        b.db->exec("UPDATE ficha SET codigo = NULL WHERE nome = 'MARIA'");
+        t->refresh();
+        QVERIFY(t->locate("nome", "maria"));
+        QCOMPARE(t->field("nomepessoa").text(), QString());
+        QVERIFY(t->locate("nome", "MARIA"));
+        QCOMPARE(t->field("nomepessoa").text(), QString());
+
+        // Remembered until the other table's rows change: a name changed by another workstation
+        // shows when that table reads its rows again, one changed through it at once, and one
+        // changed in a transaction that rolls back never.
+        QVERIFY(t->locate("nome", "BRUNO"));
+        Session other("outra");
+        b.connectAgain(other)->exec("UPDATE pessoa SET nome = 'SEGUNDO NOVO' WHERE codigo = 2");
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO"));
+        pessoas->setFiltered(false);
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO NOVO"));
+        QVERIFY(pessoas->locate("codigo", 2));
+        b.db->startTransaction();
+        pessoas->edit();
+        pessoas->field("nome").setValue("SEGUNDO DESFEITO");
+        pessoas->post();
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO DESFEITO"));
+        b.db->rollback();
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO NOVO"));
+        pessoas->edit();
+        pessoas->field("nome").setValue("SEGUNDO DE NOVO");
+        pessoas->post();
+        QCOMPARE(t->field("nomepessoa").text(), QString("SEGUNDO DE NOVO"));
 
         QCOMPARE(pessoas->lastAutoIncValue(), qint64(3));
         pessoas->setFiltered(false);
