@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace tv::filter {
 
@@ -40,45 +38,6 @@ QString kindName(ValueKind kind) {
 struct ValueType {
     ValueKind kind;
     bool literalOnly;
-};
-
-// The bound values of the statement, in the order of their `?`. PostgreSQL gets every
-// placeholder cast to its type, so the server never has to guess the type of a parameter
-// (`? || ?`, `? + ?`) and a number is never rounded to fit an integer column.
-class Parameters {
-public:
-    explicit Parameters(Dialect dialect) : dialect_(dialect) {}
-
-    // An empty text must stay a text: a null QString would be bound as NULL.
-    QString text(const QString& value) { return bind(value.isNull() ? QStringLiteral("") : value, "text"); }
-    QString number(const QVariant& value) {
-        return bind(value, value.typeId() == QMetaType::Double ? "double precision" : "bigint");
-    }
-    QString date(const QDate& value) {
-        // SQLite stores dates as 'yyyy-mm-dd' texts, which sort as the dates do.
-        if (dialect_ == Dialect::Sqlite)
-            return bind(value.toString(Qt::ISODate), "");
-        return bind(value, "date");
-    }
-    QString boolean(bool value) {
-        if (dialect_ == Dialect::Sqlite)
-            return bind(qint64(value ? 1 : 0), "");
-        return bind(value, "boolean");
-    }
-    QString sqliteInteger(qint64 value) { return bind(value, ""); }
-
-    QVariantList take() { return std::move(values_); }
-
-private:
-    QString bind(const QVariant& value, const char* postgresType) {
-        values_.append(value);
-        if (dialect_ == Dialect::Sqlite)
-            return QStringLiteral("?");
-        return QStringLiteral("CAST(? AS %1)").arg(QLatin1StringView(postgresType));
-    }
-
-    Dialect dialect_;
-    QVariantList values_;
 };
 
 // Field names of the filter, resolved once each against the table.
@@ -145,12 +104,12 @@ bool isEquality(CompareOp op) {
 // of their placeholders; every piece is therefore computed in its own statement.
 class Compiler {
 public:
-    Compiler(const ColumnResolver& resolve, Dialect dialect)
-        : dialect_(dialect), columns_(resolve), parameters_(dialect) {}
+    Compiler(const ColumnResolver& resolve, const FilterDialect& dialect)
+        : dialect_(dialect), columns_(resolve), values_(dialect) {}
 
     CompiledFilter run(const Expr& root) {
         QString sql = condition(root);
-        return {std::move(sql), parameters_.take()};
+        return {std::move(sql), values_.take()};
     }
 
 private:
@@ -211,20 +170,16 @@ private:
         const ValueKind kind = !left.literalOnly ? left.kind : !right.literalOnly ? right.kind : left.kind;
         if (kind == ValueKind::Boolean && !isEquality(c.op))
             failAt(e.position, QStringLiteral("valores lógicos só podem ser comparados com = ou <>"));
-        QString leftSql = value(*c.left, kind);
-        QString rightSql = value(*c.right, kind);
-        if (kind == ValueKind::Number && dialect_ == Dialect::Sqlite) {
-            // PostgreSQL compares an integer with a double as two doubles, SQLite exactly: they
-            // differ beyond 2^53. A field keeps its index; the server's integer columns hold 32
-            // bits, which a double holds exactly.
-            const bool leftFloat = isFloatValue(*c.left);
-            const bool rightFloat = isFloatValue(*c.right);
-            if (leftFloat && !rightFloat && !std::holds_alternative<FieldRef>(c.right->node))
-                rightSql = QStringLiteral("CAST(%1 AS REAL)").arg(rightSql);
-            if (rightFloat && !leftFloat && !std::holds_alternative<FieldRef>(c.left->node))
-                leftSql = QStringLiteral("CAST(%1 AS REAL)").arg(leftSql);
-        }
+        const QString leftSql = value(*c.left, kind);
+        const QString rightSql = value(*c.right, kind);
+        if (kind == ValueKind::Number)
+            return dialect_.compareNumbers(numberOperand(*c.left, leftSql), comparisonOperator(c.op),
+                                           numberOperand(*c.right, rightSql));
         return QStringLiteral("(%1 %2 %3)").arg(leftSql, comparisonOperator(c.op), rightSql);
+    }
+
+    NumberOperand numberOperand(const Expr& e, const QString& sql) {
+        return {sql, isFloatValue(e), std::holds_alternative<FieldRef>(e.node)};
     }
 
     QString nullTest(const NullTest& t) {
@@ -238,15 +193,7 @@ private:
             failAt(e.position,
                    QStringLiteral("like só se aplica a textos, não a %1").arg(kindName(type.kind)));
         const QString operand = value(*l.operand, ValueKind::Text);
-        const QString negation = l.negated ? QStringLiteral("NOT ") : QString();
-        if (dialect_ == Dialect::Sqlite) {
-            // SQLite's LIKE ignores case; GLOB respects it, as PostgreSQL's LIKE does.
-            const QString pattern = parameters_.text(likeToGlob(l.pattern));
-            return QStringLiteral("(%1 %2GLOB %3)").arg(operand, negation, pattern);
-        }
-        // Without ESCAPE '' PostgreSQL would take a backslash of the pattern as an escape.
-        const QString pattern = parameters_.text(l.pattern);
-        return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')").arg(operand, negation, pattern);
+        return dialect_.like(operand, l.negated, l.pattern, values_);
     }
 
     QString textSearch(const TextSearch& s) {
@@ -258,18 +205,8 @@ private:
         if (words.isEmpty())
             return QStringLiteral("(%1 IS NOT NULL)").arg(column.column);
         QStringList parts;
-        for (const SearchWord& word : words) {
-            if (dialect_ == Dialect::Sqlite) {
-                const QString text = parameters_.text(word.text);
-                const QString prefix = parameters_.sqliteInteger(word.prefix ? 1 : 0);
-                parts.append(QStringLiteral("tv_textsearch(%1, %2, %3)").arg(column.column, text, prefix));
-            } else {
-                // The column's "C" collation would make the expression ASCII-only; the database's
-                // default one has Unicode letters and case.
-                const QString pattern = parameters_.text(postgresWordPattern(word));
-                parts.append(QStringLiteral("(%1 COLLATE \"default\" ~* %2)").arg(column.column, pattern));
-            }
-        }
+        for (const SearchWord& word : words)
+            parts.append(dialect_.hasWord(column.column, word, values_));
         return QLatin1Char('(') + parts.join(u" AND ") + QLatin1Char(')');
     }
 
@@ -322,7 +259,7 @@ private:
             if (kind != ValueKind::Boolean)
                 failAt(e.position, QStringLiteral("true e false só servem para valores lógicos; esperava %1")
                                        .arg(kindName(kind)));
-            return parameters_.boolean(b->value);
+            return values_.boolean(b->value);
         }
         if (const auto* c = std::get_if<CaseCall>(&e.node))
             return caseCall(e, *c, kind);
@@ -343,14 +280,14 @@ private:
     QString textLiteral(const Expr& e, const QString& text, ValueKind kind) {
         switch (kind) {
         case ValueKind::Text:
-            return parameters_.text(text);
+            return values_.text(text);
         case ValueKind::Number:
             if (const auto number = numberFromText(text))
-                return parameters_.number(*number);
+                return values_.number(*number);
             failAt(e.position, QStringLiteral("'%1' não é um número").arg(text));
         case ValueKind::Date:
             if (const auto date = dateFromText(text))
-                return parameters_.date(*date);
+                return values_.date(*date);
             failAt(e.position,
                    QStringLiteral("'%1' não é uma data válida no formato 'aaaa-mm-dd'").arg(text));
         case ValueKind::Boolean:
@@ -361,10 +298,10 @@ private:
 
     QString numberLiteral(const Expr& e, const QString& spelling, ValueKind kind) {
         if (kind == ValueKind::Text)
-            return parameters_.text(spelling);
+            return values_.text(spelling);
         if (kind == ValueKind::Number) {
             if (const auto number = numberFromText(spelling))
-                return parameters_.number(*number);
+                return values_.number(*number);
             failAt(e.position, QStringLiteral("número fora dos limites: %1").arg(spelling));
         }
         if (kind == ValueKind::Date)
@@ -378,12 +315,7 @@ private:
             failAt(e.position, QStringLiteral("%1() dá um texto; esperava %2")
                                    .arg(upper ? u"upper" : u"lower", kindName(kind)));
         const QString argument = value(*c.argument, ValueKind::Text);
-        if (dialect_ == Dialect::Sqlite) {
-            // SQLite's own upper() and lower() only know ASCII letters.
-            return QStringLiteral("%1(%2)").arg(upper ? u"tv_upper" : u"tv_lower", argument);
-        }
-        // Under the columns' "C" collation upper() would only know ASCII letters.
-        return QStringLiteral("%1((%2) COLLATE \"default\")").arg(upper ? u"upper" : u"lower", argument);
+        return dialect_.changeCase(c.change, argument);
     }
 
     QString sum(const Expr& e, const Sum& s, ValueKind kind) {
@@ -416,56 +348,15 @@ private:
         if (s.terms.size() > maxNumberTerms)
             failAt(s.terms[maxNumberTerms]->position,
                    QStringLiteral("soma de números com mais de %1 termos").arg(maxNumberTerms));
-        if (dialect_ == Dialect::Sqlite) {
-            QStringList terms;
-            for (const ExprPtr& term : s.terms)
-                terms.append(value(*term, ValueKind::Number));
-            return QStringLiteral("tv_add(%1)").arg(terms.join(u", "));
-        }
-        QString total;
-        bool totalIsFloat = false;
-        for (const ExprPtr& term : s.terms) {
-            QString sql = value(*term, ValueKind::Number);
-            // The server's integer columns hold 32 bits; their sums are worked out in 64.
-            if (isIntegerField(*term))
-                sql = QStringLiteral("CAST(%1 AS bigint)").arg(sql);
-            const bool isFloat = isFloatValue(*term);
-            total = total.isEmpty() ? sql : postgresAdd(total, sql, totalIsFloat || isFloat);
-            totalIsFloat = totalIsFloat || isFloat;
-        }
-        return total;
-    }
-
-    // x + y, or null where the sum leaves its type; x and y are written once, in a common table
-    // expression, so that their values are bound in order and nested sums do not grow.
-    QString postgresAdd(const QString& x, const QString& y, bool isFloat) {
-        // An integer beside a double is added as a double, as + does; taken so at once, it never
-        // meets abs() as an integer (abs of the lowest 64-bit integer is an error).
-        const QString values =
-            isFloat ? QStringLiteral("CAST(%1 AS double precision), CAST(%2 AS double precision)")
-                    : QStringLiteral("%1, %2");
-        const QString terms = QStringLiteral("(WITH tv_soma(x, y) AS MATERIALIZED (VALUES (%1)) SELECT CASE ")
-                                  .arg(values.arg(x, y));
-        if (!isFloat) {
-            const QString lowest = parameters_.number(std::numeric_limits<qint64>::min());
-            const QString highest = parameters_.number(std::numeric_limits<qint64>::max());
-            return terms + QStringLiteral("WHEN CAST(x AS numeric) + CAST(y AS numeric) BETWEEN %1 AND %2 "
-                                          "THEN x + y END FROM tv_soma)")
-                               .arg(lowest, highest);
-        }
-        // Beside a term under 2^970, or one of the other sign (or zero), no sum reaches the largest
-        // double.
-        // Both terms from 2^970 up halve exactly, and the sum overflows exactly when the sum of
-        // the halves rounds to 2^1023 or more; halving smaller terms could underflow, which
-        // PostgreSQL reports as an error.
-        const QString small = parameters_.number(std::ldexp(1.0, 970));
-        const QString small2 = parameters_.number(std::ldexp(1.0, 970));
-        const QString half = parameters_.number(0.5);
-        const QString half2 = parameters_.number(0.5);
-        const QString limit = parameters_.number(std::ldexp(1.0, 1023));
-        return terms + QStringLiteral("WHEN abs(x) < %1 OR abs(y) < %2 OR sign(x) <> sign(y) THEN x + y "
-                                      "WHEN abs(x * %3 + y * %4) < %5 THEN x + y END FROM tv_soma)")
-                           .arg(small, small2, half, half2, limit);
+        size_t next = 0;
+        return dialect_.addNumbers(
+            int(s.terms.size()),
+            [&]() -> NumberTerm {
+                const Expr& term = *s.terms[next++];
+                QString sql = value(term, ValueKind::Number);
+                return {std::move(sql), isFloatValue(term), isIntegerField(term)};
+            },
+            values_);
     }
 
     bool isIntegerField(const Expr& e) {
@@ -500,14 +391,14 @@ private:
         return std::holds_alternative<TextLiteral>(e.node) || std::holds_alternative<NumberLiteral>(e.node);
     }
 
-    Dialect dialect_;
+    const FilterDialect& dialect_;
     Columns columns_;
-    Parameters parameters_;
+    BoundValues values_;
 };
 
 } // namespace
 
-CompiledFilter compile(const Expr& root, const ColumnResolver& resolve, Dialect dialect) {
+CompiledFilter compile(const Expr& root, const ColumnResolver& resolve, const FilterDialect& dialect) {
     return Compiler(resolve, dialect).run(root);
 }
 

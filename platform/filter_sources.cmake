@@ -4,6 +4,9 @@ target_sources(tarvolin_filter PRIVATE
   filter.cpp
   filter_ast.h
   filter_compiler.h filter_compiler.cpp
+  filter_dialect.h
+  filter_sqlite.h filter_sqlite.cpp
+  filter_postgres.h filter_postgres.cpp
   filter_error.h
   filter_lexer.h filter_lexer.cpp
   filter_literals.h filter_literals.cpp

@@ -106,7 +106,7 @@ public:
     // Creates the table as the program creates its own, fills it and opens the cursor over it.
     void fill() {
         const schema::TableDef def = sampleTable();
-        for (const QString& statement : schema::createStatements(def, db_.dialect()))
+        for (const QString& statement : schema::createStatements(def, db_.sqlDialect()))
             db_.exec(statement);
         for (const StoredRow& row : storedRows()) {
             const SampleRow& s = row.sample;

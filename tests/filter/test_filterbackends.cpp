@@ -1,6 +1,7 @@
 #include "tests/filter/filtertests.h"
 
 #include "platform/filter.h"
+#include "platform/sqldialect.h"
 #include "platform/sqlitefunctions.h"
 #include "tests/common/testsupport.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <sqlite3.h>
 
-using tv::Dialect;
 using tv::test::SampleRow;
 using tv::test::sampleRows;
 
@@ -26,11 +26,12 @@ public:
         if (!connection_.isEmpty())
             QSqlDatabase::removeDatabase(connection_);
     }
-    virtual Dialect dialect() const = 0;
+    virtual const tv::SqlDialect& dialect() const = 0;
 
     // The ids of the rows that the filter selects, in order.
     QList<int> idsMatching(const QString& filter) {
-        const tv::CompiledFilter compiled = tv::compileFilter(filter, tv::test::sampleColumns(), dialect());
+        const tv::CompiledFilter compiled =
+            tv::compileFilter(filter, tv::test::sampleColumns(), dialect().filters());
         QSqlQuery query(database());
         if (!query.prepare("SELECT id FROM t WHERE " + compiled.sql + " ORDER BY id"))
             throw std::runtime_error(qPrintable(compiled.sql + ": " + query.lastError().text()));
@@ -103,7 +104,7 @@ public:
                 return b.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(b.toBool() ? 1 : 0);
             });
     }
-    Dialect dialect() const override { return Dialect::Sqlite; }
+    const tv::SqlDialect& dialect() const override { return tv::sqliteDialect(); }
 
 private:
     QTemporaryDir dir_;
@@ -131,7 +132,7 @@ public:
         // The connection must be gone before the scratch database can be dropped.
         database().close();
     }
-    Dialect dialect() const override { return Dialect::Postgres; }
+    const tv::SqlDialect& dialect() const override { return tv::postgresDialect(); }
 
 private:
     tv::test::ScratchPgDatabase scratch_;

@@ -729,7 +729,7 @@ private slots:
         QFETCH(QString, backend);
         Backend b(backend);
         for (const schema::TableDef& def : schema::mainTables())
-            for (const QString& sql : schema::createStatements(def, b.db->dialect()))
+            for (const QString& sql : schema::createStatements(def, b.db->sqlDialect()))
                 b.db->exec(sql);
         for (const schema::TableDef& def : schema::mainTables()) {
             Table t(*b.db, def.name);
