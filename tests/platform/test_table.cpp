@@ -800,5 +800,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTable)
+const QMetaObject& tableTests() {
+    return TestTable::staticMetaObject;
+}
+
+int runTableTests(int argc, char** argv) {
+    TestTable t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_table.moc"
