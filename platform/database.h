@@ -13,13 +13,13 @@ struct sqlite3;
 
 namespace tv {
 
-// Told when the transaction it took part in ends: a cursor that placed rows inside a rolled-back
-// transaction takes them back, so that nothing shows what the database no longer holds.
 class SqlDialect;
 
 // The engine's own words for a failed statement (its text, or the driver's).
 QString engineText(const QSqlError& error);
 
+// Told when the transaction it took part in ends: a cursor that placed rows inside a rolled-back
+// transaction takes them back, so that nothing shows what the database no longer holds.
 class TransactionParticipant {
 public:
     virtual ~TransactionParticipant() = default;

@@ -38,9 +38,10 @@ struct CompiledFilter {
 // false, numbers from number literals or texts holding one, texts from any text or number as written.
 // `x = null` and `x <> null` mean `x is null` and `x is not null`.
 //
-// Parses a filter text and compiles it for one engine, in its dialect. The text is never spliced into the
-// SQL: every literal becomes a bound value converted to the type of the field it is compared with. Throws
-// DbError with a clear text for a malformed filter, an unknown field or a value that does not fit its field.
+// Parses a filter text and compiles it in the dialect of one engine. The text is never spliced into
+// the SQL: every literal becomes a bound value converted to the type of the field it is compared
+// with. Throws DbError with a clear text for a malformed filter, an unknown field or a value that
+// does not fit its field.
 CompiledFilter compileFilter(const QString& text, const ColumnResolver& resolve,
                              const FilterDialect& dialect);
 

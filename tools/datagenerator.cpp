@@ -47,7 +47,7 @@ private:
 GenerateSummary DataGenerator::run(const GenerateRequest& request) {
     if (request.clients < 0 || request.cheques < 0)
         throw DbError("the numbers of clients and cheques cannot be negative");
-    speedUpBulkWrites();
+    db_.sqlDialect().prepareBulkLoad(db_);
     RandomPeople people(request.seed);
     QList<City> cities = loadCities();
     if (!cities.isEmpty())
@@ -79,10 +79,6 @@ GenerateSummary DataGenerator::run(const GenerateRequest& request) {
         throw;
     }
     return summary;
-}
-
-void DataGenerator::speedUpBulkWrites() {
-    db_.sqlDialect().prepareBulkLoad(db_);
 }
 
 QList<City> DataGenerator::loadCities() {
