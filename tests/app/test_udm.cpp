@@ -5,6 +5,7 @@
 #include "app/udm.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
+#include "platform/sqldialect.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "util/ufuncoes.h"
