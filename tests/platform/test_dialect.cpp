@@ -108,6 +108,7 @@ public:
         });
         if (last == ran_.crend())
             return QString();
+        // A copy: explaining runs a statement, which the watch records too.
         return sqlite_ ? sqlitePlan(Ran(*last)) : last->text;
     }
 
