@@ -1,7 +1,6 @@
 #include "bench/benchconnections.h"
 
 #include "bench/measurement.h"
-#include "bench/wordsearch.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -26,8 +25,6 @@ BenchConnections::BenchConnections(const QString& dataDir)
     db_.open();
 
     copyConnectionSettings(db_, raw_);
-    if (register_words_begin(raw_.handle()) != SQLITE_OK)
-        throw std::runtime_error("cannot register words_begin");
 }
 
 void copyConnectionSettings(Database& db, RawConnection& raw) {

@@ -27,22 +27,27 @@ BenchOptions parseOptions(const QStringList& arguments) {
     BenchOptions options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Times the data-access platform against the same work done through SQLite's C interface, in the same "
-        "run, and prints a Markdown table of the medians and their ratios.");
+        "Times what a user waits for in the program, beside the same statements run through the engine's C "
+        "interface and the best-index limit, on SQLite and on PostgreSQL, in the same run, and prints "
+        "Markdown "
+        "tables of the medians and their ratios to the limit.");
     parser.addHelpOption();
     parser.addOptions({
         {"data", "Directory of the cached generated databases.", "dir", options.dataRoot},
         {"sizes", "Data sets to measure: numbers of cheques (and of clients), comma-separated.", "list",
          "100000,1000000"},
         {"runs", "Runs of each timed figure.", "n", QString::number(options.runs)},
-        {"appends", "Cheques appended by each side.", "n", QString::number(options.appends)},
+        {"engines", "Engines to measure, comma-separated, from " + allEngines().join(',') + ".", "list",
+         allEngines().join(',')},
+        {"workstations", "Processes of the load row.", "n", QString::number(options.workstations)},
+        {"load-seconds", "How long the load row's processes work.", "n",
+         QString::number(options.loadSeconds)},
         {"saves", "Cheques saved in the cheque form by each side.", "n", QString::number(options.saves)},
         {"figures",
          "Figures to measure, comma-separated, from " + allFigures().join(',') +
              " (the README's table comes from a run of all of them).",
          "list", allFigures().join(',')},
         {"jumps", "Random record positions read in each run.", "n", QString::number(options.jumps)},
-        {"prefixes", "Client name prefixes located in each run.", "n", QString::number(options.prefixes)},
         {"pdf-cheques", "Cheques in the list report written as a PDF (0: leave it out).", "n",
          QString::number(options.pdfCheques)},
     });
@@ -50,6 +55,14 @@ BenchOptions parseOptions(const QStringList& arguments) {
                                    "dir");
     memoryChild.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(memoryChild);
+    QCommandLineOption loadChild("load-child", "Internal: a workstation of the load row on this database.",
+                                 "database");
+    loadChild.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(loadChild);
+    QCommandLineOption loadNumber("load-number", "Internal: the number of a workstation of the load row.",
+                                  "n", "0");
+    loadNumber.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(loadNumber);
     if (!parser.parse(arguments))
         usageError(parser, parser.errorText());
     if (parser.isSet("help")) {
@@ -66,7 +79,14 @@ BenchOptions parseOptions(const QStringList& arguments) {
         options.sizes << size;
     }
     options.runs = positive(parser, "runs");
-    options.appends = positive(parser, "appends");
+    options.engines.clear();
+    for (const QString& part : parser.value("engines").split(',', Qt::SkipEmptyParts)) {
+        if (!allEngines().contains(part.trimmed()))
+            usageError(parser, "--engines takes names from " + allEngines().join(','));
+        options.engines << part.trimmed();
+    }
+    options.workstations = positive(parser, "workstations");
+    options.loadSeconds = positive(parser, "load-seconds");
     options.saves = positive(parser, "saves");
     options.figures.clear();
     for (const QString& part : parser.value("figures").split(',', Qt::SkipEmptyParts)) {
@@ -78,12 +98,13 @@ BenchOptions parseOptions(const QStringList& arguments) {
     if (options.figures.isEmpty())
         usageError(parser, "--figures needs at least one name");
     options.jumps = positive(parser, "jumps");
-    options.prefixes = positive(parser, "prefixes");
     bool pdfOk = false;
     options.pdfCheques = parser.value("pdf-cheques").toLongLong(&pdfOk);
     if (!pdfOk || options.pdfCheques < 0)
         usageError(parser, "--pdf-cheques needs a whole number, 0 or more");
     options.memoryChildDir = parser.value(memoryChild);
+    options.loadChildDatabase = parser.value(loadChild);
+    options.loadChildNumber = parser.value(loadNumber).toInt();
     return options;
 }
 

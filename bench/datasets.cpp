@@ -1,8 +1,11 @@
 #include "bench/datasets.h"
 
+#include "bench/benchserver.h"
+#include "bench/limitschema.h"
+#include "platform/database.h"
+#include "platform/session.h"
 #include "tools/datagenerator.h"
 #include "tools/maindatabase.h"
-#include "tools/workstationsettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +20,13 @@ namespace {
 // Written last, so an interrupted generation is never taken for a finished one.
 const QString completeMarker = QStringLiteral("complete");
 
+void fill(Database& db, qint64 cheques, qint64 clients) {
+    admin::GenerateRequest request;
+    request.cheques = cheques;
+    request.clients = clients;
+    admin::DataGenerator(db).run(request);
+}
+
 void generate(const QString& dir, qint64 cheques, qint64 clients) {
     admin::WorkstationSettings settings;
     settings.local = true;
@@ -24,12 +34,117 @@ void generate(const QString& dir, qint64 cheques, qint64 clients) {
     admin::MainDatabase main(settings, dir);
     main.create(false);
     Database& db = main.open();
-    admin::GenerateRequest request;
-    request.cheques = cheques;
-    request.clients = clients;
-    admin::DataGenerator(db).run(request);
+    fill(db, cheques, clients);
     // Moves the generated rows from the write-ahead log into the database file itself.
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+void markComplete(const QString& dir) {
+    QFile marker(QDir(dir).filePath(completeMarker));
+    if (!marker.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + marker.fileName().toStdString());
+}
+
+bool complete(const QString& dir) {
+    return QFile::exists(QDir(dir).filePath(completeMarker));
+}
+
+admin::WorkstationSettings serverSettings(const ServerAddress& server, const QString& database) {
+    admin::WorkstationSettings settings;
+    settings.local = false;
+    settings.serverAddress = server.host;
+    settings.port = QString::number(server.port);
+    settings.user = server.user;
+    settings.password = server.password;
+    settings.database = database;
+    settings.askPasswords = false;
+    return settings;
+}
+
+// The maintenance database of the server, for creating and copying databases.
+class Maintenance {
+public:
+    explicit Maintenance(const ServerAddress& server) : client_(rawPostgres(server, "postgres")) {}
+    bool complete(const QString& database) {
+        return client_
+                   ->value("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = ?",
+                           {database})
+                   .toString() == completeMarker;
+    }
+    void markComplete(const QString& database) {
+        client_->run(QString("COMMENT ON DATABASE %1 IS '%2'").arg(database, completeMarker));
+    }
+    void drop(const QString& database) {
+        client_->run(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    }
+    void copy(const QString& from, const QString& to) {
+        drop(to);
+        client_->run(QString("CREATE DATABASE %1 TEMPLATE %2").arg(to, from));
+    }
+
+private:
+    std::unique_ptr<RawClient> client_;
+};
+
+void timed(const QString& what, const std::function<void()>& work) {
+    QTextStream(stderr) << what << " ...\n";
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    QTextStream(stderr) << "  done in " << timer.elapsed() / 1000.0 << " s\n";
+}
+
+DataSet sqliteDataSet(qint64 size, const QString& root) {
+    DataSet set;
+    set.engine = Engine::Sqlite;
+    set.size = size;
+    set.dataDir = ensureDataset(root, size, size);
+    set.limitDataDir = set.dataDir + "-limit";
+    if (complete(set.limitDataDir))
+        return set;
+    timed("Copying " + set.dataDir + " with the best indexes", [&] {
+        QDir(set.limitDataDir).removeRecursively();
+        QDir().mkpath(set.limitDataDir);
+        const QString copy = QDir(set.limitDataDir).filePath("banco.db");
+        rawSqlite(QDir(set.dataDir).filePath("banco.db"), {})->run("VACUUM INTO ?", {copy});
+        const auto client = rawSqlite(copy, {"journal_mode=WAL"});
+        for (const QString& statement : bestIndexStatements(Engine::Sqlite))
+            client->run(statement);
+        client->run("PRAGMA wal_checkpoint(TRUNCATE)");
+        markComplete(set.limitDataDir);
+    });
+    return set;
+}
+
+DataSet serverDataSet(qint64 size, const BenchServer& server) {
+    DataSet set;
+    set.engine = Engine::Postgres;
+    set.size = size;
+    set.server = &server;
+    set.database = QString("tvbench_%1").arg(size);
+    set.limitDatabase = set.database + "_limit";
+    Maintenance maintenance(server.address());
+    if (!maintenance.complete(set.database)) {
+        timed(QString("Generating %1 cheques and clients in database %2").arg(size).arg(set.database), [&] {
+            maintenance.drop(set.limitDatabase);
+            admin::MainDatabase main(serverSettings(server.address(), set.database), QDir::tempPath());
+            main.create(true);
+            fill(main.open(), size, size);
+        });
+        // What autovacuum does a while after a bulk load, done at once.
+        rawPostgres(server.address(), set.database)->run("VACUUM ANALYZE");
+        maintenance.markComplete(set.database);
+    }
+    if (!maintenance.complete(set.limitDatabase)) {
+        timed("Copying database " + set.database + " with the best indexes", [&] {
+            maintenance.copy(set.database, set.limitDatabase);
+            const auto client = rawPostgres(server.address(), set.limitDatabase);
+            for (const QString& statement : bestIndexStatements(Engine::Postgres))
+                client->run(statement);
+        });
+        maintenance.markComplete(set.limitDatabase);
+    }
+    return set;
 }
 
 } // namespace
@@ -37,19 +152,49 @@ void generate(const QString& dir, qint64 cheques, qint64 clients) {
 QString ensureDataset(const QString& root, qint64 cheques, qint64 clients) {
     const QString dir =
         QDir(root).absoluteFilePath(QString("cheques-%1-clients-%2").arg(cheques).arg(clients));
-    if (QFile::exists(QDir(dir).filePath(completeMarker)))
+    if (complete(dir))
         return dir;
-    QTextStream(stderr) << "Generating " << cheques << " cheques and " << clients << " clients in " << dir
-                        << " ...\n";
-    QElapsedTimer timer;
-    timer.start();
-    QDir(dir).removeRecursively();
-    generate(dir, cheques, clients);
-    QFile marker(QDir(dir).filePath(completeMarker));
-    if (!marker.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + marker.fileName().toStdString());
-    QTextStream(stderr) << "  generated in " << timer.elapsed() / 1000.0 << " s\n";
+    timed(QString("Generating %1 cheques and %2 clients in %3").arg(cheques).arg(clients).arg(dir), [&] {
+        QDir(dir).removeRecursively();
+        QDir(dir + "-limit").removeRecursively();
+        generate(dir, cheques, clients);
+        markComplete(dir);
+    });
     return dir;
+}
+
+QString engineName(Engine engine) {
+    return engine == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+admin::WorkstationSettings DataSet::settings() const {
+    if (engine == Engine::Postgres)
+        return serverSettings(server->address(), database);
+    admin::WorkstationSettings s;
+    s.local = true;
+    s.dataDir = dataDir;
+    s.askPasswords = false;
+    return s;
+}
+
+std::unique_ptr<RawClient> DataSet::programClient(const QStringList& sqlitePragmas) const {
+    if (engine == Engine::Postgres)
+        return rawPostgres(server->address(), database);
+    return rawSqlite(QDir(dataDir).filePath("banco.db"), sqlitePragmas);
+}
+
+std::unique_ptr<RawClient> DataSet::limitClient() const {
+    if (engine == Engine::Postgres)
+        return rawPostgres(server->address(), limitDatabase);
+    return rawSqlite(QDir(limitDataDir).filePath("banco.db"), expertSqliteSettings());
+}
+
+DataSet ensureDataSet(Engine engine, qint64 size, const QString& root, const BenchServer* server) {
+    if (engine == Engine::Sqlite)
+        return sqliteDataSet(size, root);
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server for the benchmark");
+    return serverDataSet(size, *server);
 }
 
 } // namespace tv::bench

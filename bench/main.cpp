@@ -1,17 +1,16 @@
-// Times the data-access platform against the same work done through SQLite's own C interface in
-// the same run, and prints the medians, their ratios and the targets as a Markdown table.
+// Times what a user waits for in the program, on SQLite and on PostgreSQL, beside the same
+// statements run through the engine's own C interface and the best-index limit, and prints the
+// medians and their ratios to the limit as Markdown tables.
 
-#include "bench/appendbench.h"
 #include "bench/benchconnections.h"
 #include "bench/benchoptions.h"
-#include "bench/chequelist.h"
-#include "bench/chequelistbench.h"
-#include "bench/clientsearchbench.h"
+#include "bench/benchserver.h"
 #include "bench/datasets.h"
+#include "bench/loadbench.h"
 #include "bench/memorybench.h"
 #include "bench/pdflistbench.h"
 #include "bench/report.h"
-#include "bench/savebench.h"
+#include "bench/userfigures.h"
 #include "platform/dberror.h"
 
 #include <QApplication>
@@ -23,49 +22,24 @@ using namespace tv::bench;
 
 namespace {
 
-QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, const QString& emptyDataDir,
-                              const BenchOptions& options) {
-    QTextStream(stderr) << "Data set " << label << " (" << dataDir << ")\n";
-    QList<ReportRow> rows;
-    if (measures(options, "list") || measures(options, "search") || measures(options, "append")) {
-        BenchConnections connections(dataDir);
-        tv::Table cheques(connections.db(), "cheque");
-        setUpChequeList(cheques);
-        if (measures(options, "list"))
-            for (const Comparison& c : ChequeListBench(connections, cheques, options).run())
-                rows << reportRow(label, c);
-        if (measures(options, "search"))
-            for (const Comparison& c : ClientSearchBench(connections, options).run())
-                rows << reportRow(label, c);
-        // Last of these: it changes the data set, and puts it back afterwards.
-        if (measures(options, "append")) {
-            cheques.open(); // left open by the list figures when they ran
-            rows << reportRow(label, AppendBench(connections, cheques, options).run());
-        }
-    }
-    // The program's own connections, opened after the others have closed; it changes the data set
-    // too, and puts it back afterwards.
-    if (measures(options, "save"))
-        rows << SaveBench(dataDir, options).run(label);
-    if (measures(options, "memory"))
-        rows << measureListMemory(label, emptyDataDir, dataDir);
-    return rows;
-}
-
 QString header(const BenchOptions& options) {
+    QStringList sizes;
+    for (qint64 size : options.sizes)
+        sizes << sizeLabel(size);
     return QString(
-               "Tarvolin data-access platform against SQLite %1's C interface on the same data, in the same "
-               "run. Times are medians of %2 runs (%3 for the append, %4 for the save); the ratio is ours / "
-               "SQLite's. Data: N cheques and N clients. The memory row gives the peak resident memory of a "
-               "process holding the list open, of one holding an empty list, and the difference.\n\n")
+               "What the user waits for, timed three ways in the same run on the same data: the program "
+               "(off screen, from the key press until its events are handled), the same statements through "
+               "the engine's C interface (SQLite %1, libpq), and the best-index limit (the same count, total "
+               "and rows shown, from a copy of the database with the indexes an expert would add). Medians "
+               "of %2 runs (%3 for the save). Data: %4 cheques and as many clients.\n\n")
         .arg(sqlite3_libversion())
         .arg(options.runs)
-        .arg(options.appends)
-        .arg(options.saves);
+        .arg(options.saves)
+        .arg(sizes.join(", "));
 }
 
-// The report figure draws text and the save figure drives the program's windows, which need the
-// GUI application; nothing is shown, so they run on the offscreen platform. The memory child stays a plain
+// The report figure draws text and the others drive the program's windows, which need the GUI
+// application; nothing is shown, so they run on the offscreen platform. The memory child stays a plain
 // console process, so that its figure holds the list and nothing else.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
@@ -76,28 +50,54 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     return std::make_unique<QApplication>(argc, argv);
 }
 
+int runBench(const BenchOptions& options) {
+    std::unique_ptr<BenchServer> server;
+    if (options.engines.contains("postgres"))
+        server = std::make_unique<BenchServer>(options.dataRoot);
+    QList<FigureRow> figures;
+    QStringList loads;
+    QList<ReportRow> others;
+    for (qint64 size : options.sizes) {
+        for (const QString& name : options.engines) {
+            const Engine engine = name == "sqlite" ? Engine::Sqlite : Engine::Postgres;
+            const DataSet set = ensureDataSet(engine, size, options.dataRoot, server.get());
+            QTextStream(stderr) << engineName(engine) << ", " << sizeLabel(size) << "\n";
+            if (measures(options, "user"))
+                for (const Figure& f : UserFigures(set, options).run())
+                    figures << FigureRow{engineName(engine), sizeLabel(size), f};
+            if (measures(options, "load") && engine == Engine::Postgres && loads.isEmpty())
+                loads << loadTable(engineName(engine), sizeLabel(size), runLoad(set, options));
+        }
+        if (measures(options, "memory"))
+            others << measureListMemory(sizeLabel(size), ensureDataset(options.dataRoot, 0, 0),
+                                        ensureDataset(options.dataRoot, size, size));
+    }
+    if (measures(options, "pdf") && options.pdfCheques > 0) {
+        BenchConnections connections(ensureDataset(options.dataRoot, options.pdfCheques, options.pdfCheques));
+        others << PdfListBench(connections, options).run(sizeLabel(options.pdfCheques));
+    }
+    QTextStream out(stdout);
+    out << header(options);
+    if (!figures.isEmpty())
+        out << figureTable(figures) << "\n";
+    for (const QString& load : loads)
+        out << load << "\n";
+    if (!others.isEmpty())
+        out << "On SQLite, against SQLite's C interface:\n\n" << markdownTable(others);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The memory child only holds a list open, so it starts no GUI application, whose start-up would
-    // count in its peak memory; the others draw (the report) and show the program's windows (the save).
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const BenchOptions options = parseOptions(app->arguments());
     try {
         if (!options.memoryChildDir.isEmpty())
             return runMemoryChild(options.memoryChildDir);
-        const QString emptyDataDir =
-            measures(options, "memory") ? ensureDataset(options.dataRoot, 0, 0) : QString();
-        QList<ReportRow> rows;
-        for (qint64 size : options.sizes)
-            rows << benchDataSet(sizeLabel(size), ensureDataset(options.dataRoot, size, size), emptyDataDir,
-                                 options);
-        if (options.pdfCheques > 0) {
-            BenchConnections connections(
-                ensureDataset(options.dataRoot, options.pdfCheques, options.pdfCheques));
-            rows << PdfListBench(connections, options).run(sizeLabel(options.pdfCheques));
-        }
-        QTextStream(stdout) << header(options) << markdownTable(rows);
+        if (!options.loadChildDatabase.isEmpty())
+            return runLoadChild(options);
+        return runBench(options);
     } catch (const tv::DbError& e) {
         QTextStream(stderr) << "tarvolin-bench: " << e.text() << "\n";
         return 1;
@@ -105,5 +105,4 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "tarvolin-bench: " << e.what() << "\n";
         return 1;
     }
-    return 0;
 }

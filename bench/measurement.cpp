@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 
 namespace tv::bench {
 
@@ -24,6 +25,32 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double percentile95(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(0.95 * double(values.size())));
+    return values[std::max<size_t>(rank, 1) - 1];
+}
+
+Figure measure(const QString& what, int runs, const TimedRun& program, const TimedRun& sameSql,
+               const TimedRun& limit) {
+    QTextStream(stderr) << "  " << what << "\n";
+    Figure figure{what, {}, {}, {}, {}};
+    const std::pair<const TimedRun*, std::vector<double>*> sides[] = {
+        {&program, &figure.program}, {&sameSql, &figure.sameSql}, {&limit, &figure.limit}};
+    for (const auto& [run, times] : sides)
+        if (*run)
+            (*run)();
+    for (int i = 0; i < runs; ++i)
+        for (const auto& [run, times] : sides)
+            if (*run)
+                times->push_back((*run)());
+    QTextStream(stderr) << "    program " << runList(figure.program) << "\n    same SQL "
+                        << runList(figure.sameSql) << "\n    limit " << runList(figure.limit) << "\n";
+    return figure;
 }
 
 double Comparison::oursMedian() const {

@@ -37,6 +37,22 @@ struct Comparison {
 };
 
 double median(std::vector<double> values);
+// The value below which 95 % of the values lie.
+double percentile95(std::vector<double> values);
+
+// What the user waits for, timed three ways in the same run: the program doing it, the same
+// statements run by the engine's own C interface, and the best-index limit (the same visible result
+// from a copy of the database with the indexes an expert would add, through the C interface).
+struct Figure {
+    QString what;
+    std::vector<double> program, sameSql, limit; // milliseconds of each run
+    QString note;                                // what the sides' results were checked to share
+};
+
+// Runs the three sides once unrecorded, then `runs` times each in turn, so that a change of the
+// machine's load falls on all of them alike. A side may be empty (not measured).
+Figure measure(const QString& what, int runs, const TimedRun& program, const TimedRun& sameSql,
+               const TimedRun& limit);
 
 // Runs both sides once unrecorded (warming the caches of both), then `runs` times each, alternating
 // so that a change of the machine's load falls on both alike.

@@ -192,6 +192,7 @@ void Database::rollback() {
         QSqlQuery q(QSqlDatabase::database(connectionName_, false));
         ok = q.exec("ROLLBACK");
         error = q.lastError();
+        noteStatement("ROLLBACK", {}, 0);
     }
     endTransaction(false);
     if (!ok)
@@ -240,6 +241,7 @@ int Database::exec(const QString& sql, const QVariantList& params) {
         raise("Erro no comando ao banco de dados", q.lastError());
     const int n = q.numRowsAffected();
     q.finish();
+    noteStatement(sql, params, 0);
     return n;
 }
 
@@ -262,6 +264,7 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& par
     if (q.lastError().isValid())
         raise("Erro na consulta ao banco de dados", q.lastError());
     q.finish();
+    noteStatement(sql, params, rows.size());
     return rows;
 }
 

@@ -20,6 +20,15 @@ QString engineText(const QSqlError& error);
 
 // Told when the transaction it took part in ends: a cursor that placed rows inside a rolled-back
 // transaction takes them back, so that nothing shows what the database no longer holds.
+// Hears every statement the platform runs on a database's connection: its text, its bound values
+// and the rows it gave back. Tests count what a command reads through it; the benchmark runs the
+// same statements again on a connection of its own.
+class StatementObserver {
+public:
+    virtual ~StatementObserver() = default;
+    virtual void statementRun(const QString& sql, const QVariantList& params, qint64 rows) = 0;
+};
+
 class TransactionParticipant {
 public:
     virtual ~TransactionParticipant() = default;
@@ -100,6 +109,14 @@ public:
     // The SQLite handle behind the Qt connection (local mode only), for bulk reads.
     sqlite3* sqliteHandle();
 
+    // At most one observer at a time; nullptr stops the reports.
+    void setStatementObserver(StatementObserver* observer) { observer_ = observer; }
+    // Reports a statement that a platform class ran on the connection.
+    void noteStatement(const QString& sql, const QVariantList& params, qint64 rows) const {
+        if (observer_)
+            observer_->statementRun(sql, params, rows);
+    }
+
     // Catalog: the columns of a table, in order, lower-cased; empty when the table is missing.
     QStringList tableColumns(const QString& table);
     // The columns of the index `table`_`index`, or of the primary key for an empty index name.
@@ -119,6 +136,7 @@ private:
     bool inTransaction_ = false;
     bool lost_ = false;
     QList<TransactionParticipant*> participants_;
+    StatementObserver* observer_ = nullptr;
 };
 
 } // namespace tv

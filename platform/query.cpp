@@ -75,6 +75,7 @@ void Query::open() {
         }
         rows.append(std::move(row));
     }
+    db_.noteStatement(sql_, params_, rows.size());
     names_ = names;
     columns_ = columns;
     rows_ = std::move(rows);
@@ -93,6 +94,7 @@ void Query::close() {
 int Query::execSql() {
     close();
     QSqlQuery q = run(db_, sql_, params_);
+    db_.noteStatement(sql_, params_, 0);
     return q.numRowsAffected();
 }
 

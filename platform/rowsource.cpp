@@ -148,6 +148,7 @@ public:
             if (withValue)
                 onValue(sqlite3_column_double(st.get(), 1), sqlite3_column_type(st.get(), 1) == SQLITE_NULL);
         }
+        db_.noteStatement(sql, params, qint64(result.size()));
         return result;
     }
 
@@ -160,14 +161,17 @@ public:
             for (size_t i = 0; i < (count == 1 ? 1 : size_t(kBlock)); ++i)
                 params << QVariant(keys[start + std::min(i, count - 1)]);
             st.bindAll(params);
+            qint64 read = 0;
             while (st.step()) {
                 QVariantList values;
                 values.reserve(columns_.size());
                 for (int c = 0; c < columns_.size(); ++c)
                     values.append(st.column(c + 1));
                 onRow(sqlite3_column_int64(st.get(), 0), std::move(values));
+                ++read;
             }
             st.reset();
+            db_.noteStatement(QString::fromUtf8(sqlite3_sql(st.get())), params, read);
         }
     }
 
@@ -188,6 +192,7 @@ public:
             throw;
         }
         st.reset(); // ends the statement, so its read or write is complete
+        db_.noteStatement(sql, params, result.size());
         return result;
     }
 
@@ -251,6 +256,7 @@ public:
             }
         }
         finish(q);
+        db_.noteStatement(sql, params, qint64(result.size()));
         return result;
     }
 
@@ -262,15 +268,19 @@ public:
             QVariantList params;
             for (int i = 0; i < placeholderCount; ++i)
                 params << QVariant(keys[start + std::min<size_t>(size_t(i), count - 1)]);
-            QSqlQuery q = run(keyListSql(table_, keyColumn_, columns_, placeholderCount), params);
+            const QString sql = keyListSql(table_, keyColumn_, columns_, placeholderCount);
+            QSqlQuery q = run(sql, params);
+            qint64 read = 0;
             while (q.next()) {
                 QVariantList values;
                 values.reserve(columns_.size());
                 for (int c = 0; c < columns_.size(); ++c)
                     values.append(q.value(c + 1));
                 onRow(q.value(0).toLongLong(), std::move(values));
+                ++read;
             }
             finish(q);
+            db_.noteStatement(sql, params, read);
         }
     }
 
@@ -285,6 +295,7 @@ public:
             result.append(std::move(row));
         }
         finish(q);
+        db_.noteStatement(sql, params, result.size());
         return result;
     }
 
