@@ -348,6 +348,12 @@ QStringList Database::indexColumns(const QString& table, const QString& index) {
     QStringList columns;
     for (const auto& row : select(sql, params))
         columns << row.first().toString().toLower();
+    // An index's order ends at the row key; the columns it holds after the key only cover reads.
+    if (!index.isEmpty() && !columns.isEmpty()) {
+        const QStringList key = indexColumns(table, QString());
+        if (const qsizetype at = key.size() == 1 ? columns.indexOf(key.first()) : -1; at >= 0)
+            columns = columns.mid(0, at + 1);
+    }
     if (columns.isEmpty())
         throw DbError(index.isEmpty()
                           ? QString("A tabela \"%1\" não existe ou não tem chave primária").arg(table)

@@ -119,8 +119,9 @@ public:
 
     // Catalog: the columns of a table, in order, lower-cased; empty when the table is missing.
     QStringList tableColumns(const QString& table);
-    // The columns of the index `table`_`index`, or of the primary key for an empty index name.
-    // Throws DbError when the index does not exist.
+    // The ordering columns of the index `table`_`index` (up to the row key; the columns it only
+    // carries are left out), or of the primary key for an empty index name. Throws DbError when the
+    // index does not exist.
     QStringList indexColumns(const QString& table, const QString& index);
 
 private:

@@ -163,6 +163,12 @@ public:
         return {QString("ALTER TABLE %1 %2").arg(table, changes.join(", "))};
     }
 
+    QString createIndex(const QString& name, const QString& table, const QStringList& orderTerms,
+                        const QStringList& covering) const override {
+        const QString index = QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, orderTerms.join(", "));
+        return covering.isEmpty() ? index : index + QString(" INCLUDE (%1)").arg(covering.join(", "));
+    }
+
     QString tableColumnsQuery() const override {
         return "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
                "AND table_name = ? ORDER BY ordinal_position";
@@ -176,6 +182,8 @@ public:
         return "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
                "JOIN pg_class t ON t.oid = i.indrelid "
                "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+               "AND array_position(i.indkey::int2[], a.attnum) < array_lower(i.indkey::int2[], 1) + "
+               "i.indnkeyatts "
                "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
                "ORDER BY array_position(i.indkey::int2[], a.attnum)";
     }
@@ -186,6 +194,8 @@ public:
     const FilterDialect& filters() const override { return filters_; }
     const SchemaDialect& schema() const override { return schema_; }
     const ConnectionDialect& connections() const override { return connections_; }
+
+    QString inIndexOrder(const QString& table, const QString&) const override { return table; }
 
     QString beginTransaction() const override { return "BEGIN"; }
 

@@ -63,9 +63,15 @@ public:
     virtual QStringList changeColumnTypes(const QString& table,
                                           const QList<QPair<QString, QString>>& columnTypes) const = 0;
 
+    // The statement that makes an index ordered by `orderTerms` (SqlDialect::keyOrder) which also
+    // carries the `covering` columns, so that a query reading only those and the order's columns
+    // reads the index alone. The covering columns are never part of the order.
+    virtual QString createIndex(const QString& name, const QString& table, const QStringList& orderTerms,
+                                const QStringList& covering) const = 0;
+
     // Queries of the catalog, each with the lower-cased names as parameters, giving one name a row
     // in order: the columns of a table (table), the primary key's columns (table), and an index's
-    // columns (index, table).
+    // columns (index, table), without those a PostgreSQL index only includes.
     virtual QString tableColumnsQuery() const = 0;
     virtual QString primaryKeyQuery() const = 0;
     virtual QString indexColumnsQuery() const = 0;
@@ -86,6 +92,12 @@ public:
     // SQLite keeps them; the key is never null and stays plain. The table cursor orders by this and
     // the indexes are made with it, so the index of an order serves that order on both engines.
     QStringList keyOrder(const QStringList& columns, const QString& key) const;
+
+    // The table as the FROM clause of a statement that reads the list in the order of the index
+    // `index` (its name in the database; empty for the key's order): SQLite takes conditions such as
+    // dates bounded far apart for a selective range of another index and then sorts the whole list,
+    // so it is told which index to read; the server weighs the bounds by its statistics.
+    virtual QString inIndexOrder(const QString& table, const QString& index) const = 0;
 
     // Starts a transaction on a connection.
     virtual QString beginTransaction() const = 0;

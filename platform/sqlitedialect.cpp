@@ -114,6 +114,12 @@ public:
         return {};
     }
 
+    // An index's columns after the row key only add to what it holds: its order ends at the key.
+    QString createIndex(const QString& name, const QString& table, const QStringList& orderTerms,
+                        const QStringList& covering) const override {
+        return QString("CREATE INDEX %1 ON %2 (%3)").arg(name, table, (orderTerms + covering).join(", "));
+    }
+
     QString tableColumnsQuery() const override {
         return "SELECT name FROM pragma_table_info(?) ORDER BY cid";
     }
@@ -131,6 +137,10 @@ public:
     const FilterDialect& filters() const override { return filters_; }
     const SchemaDialect& schema() const override { return schema_; }
     const ConnectionDialect& connections() const override { return connections_; }
+
+    QString inIndexOrder(const QString& table, const QString& index) const override {
+        return index.isEmpty() ? table : table + " INDEXED BY " + index;
+    }
 
     // IMMEDIATE takes the write lock at once, so two workstations never deadlock upgrading a read.
     QString beginTransaction() const override { return "BEGIN IMMEDIATE"; }

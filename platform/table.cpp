@@ -268,9 +268,11 @@ void Table::close() {
 
 void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
     const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
+    const QString index =
+        plan.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan.indexName).toLower();
     const QString select = "SELECT " + keyColumn_ +
                            (sumField ? ", " + sumField->name().toLower() : QString()) + " FROM " +
-                           tableName_ + whereSql(plan) + orderBy(plan);
+                           db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan) + orderBy(plan);
     qint64 cents = 0;
     std::function<void(double, bool)> onValue;
     if (sumField)

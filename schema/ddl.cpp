@@ -34,12 +34,13 @@ QString createTable(const TableDef& t, const SqlDialect& dialect) {
 
 // An index keeps the order that the table cursor reads by it: its fields, then the key.
 QString createIndex(const TableDef& t, const IndexDef& index, const SqlDialect& dialect) {
-    QStringList columns;
+    QStringList columns, covering;
     for (const QString& c : index.columns)
         columns << quoted(c);
-    return QString("CREATE INDEX %1 ON %2 (%3)")
-        .arg(quoted(sqlIndexName(t, index)), quoted(t.name),
-             dialect.keyOrder(columns, quoted(t.keyColumn)).join(", "));
+    for (const QString& c : index.covering)
+        covering << quoted(c);
+    return dialect.schema().createIndex(quoted(sqlIndexName(t, index)), quoted(t.name),
+                                        dialect.keyOrder(columns, quoted(t.keyColumn)), covering);
 }
 
 } // namespace
@@ -50,6 +51,11 @@ QStringList textWidthStatements(const QString& table, const QList<FieldDef>& col
     for (const FieldDef& f : columns)
         columnTypes.append({quoted(f.name), dialect.schema().columnType(f.type, f.size)});
     return dialect.schema().changeColumnTypes(quoted(table), columnTypes);
+}
+
+QStringList remakeIndexStatements(const TableDef& table, const IndexDef& index, const SqlDialect& dialect) {
+    return {QString("DROP INDEX IF EXISTS %1").arg(quoted(sqlIndexName(table, index))),
+            createIndex(table, index, dialect)};
 }
 
 QStringList createStatements(const TableDef& table, const SqlDialect& dialect) {

@@ -42,6 +42,20 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
     return indexes;
 }
 
+// The orders of the cheque list (F6 to F9) carry what its default filter, the holder's name and
+// its total read, so that listing, filtering and adding up read the index alone; the lookups by
+// document keep plain indexes.
+QList<IndexDef> chequeIndexes() {
+    const QStringList listed{"data", "vencimento", "nome", "valor"};
+    QList<IndexDef> indexes;
+    for (const char* order : {"vencimento", "data", "nome", "documento"}) {
+        QStringList covering = listed;
+        covering.removeAll(order);
+        indexes.append({order, {order}, covering});
+    }
+    return indexes + singleColumnIndexes({"cnpj", "ie"});
+}
+
 TableDef cheque() {
     // The responsible client's name is a lookup through the client table, never a stored column.
     // fone, agencia and descricao are wider than the first schema made them (schema/upgrade.cpp).
@@ -55,7 +69,7 @@ TableDef cheque() {
              text("status", 1)},
             "rid",
             true,
-            singleColumnIndexes({"vencimento", "data", "nome", "documento", "cnpj", "ie"})};
+            chequeIndexes()};
 }
 
 TableDef cliente() {

@@ -18,9 +18,12 @@ struct FieldDef {
 
 // An index that the program selects by name. `columns` are the ordering fields; the table's key
 // is appended when the index is created, so that "index order, then key" is the index's own order.
+// `covering` are fields the index also holds, outside its order, so that the list in its order,
+// filtered and totalled, reads the index without visiting the table's rows.
 struct IndexDef {
     QString name;
     QStringList columns;
+    QStringList covering = {};
 };
 
 struct TableDef {

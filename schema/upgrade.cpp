@@ -22,6 +22,16 @@ QStringList widerTexts(const SqlDialect& dialect, const char* table,
     return textWidthStatements(table, columns, dialect);
 }
 
+// The indexes that carry columns besides their order, made again as the table declares them.
+QStringList coveringIndexes(const SqlDialect& dialect, const char* tableName) {
+    const TableDef& t = table(tableName);
+    QStringList statements;
+    for (const IndexDef& index : t.indexes)
+        if (!index.covering.isEmpty())
+            statements << remakeIndexStatements(t, index, dialect);
+    return statements;
+}
+
 bool hasVersionTable(Database& db) {
     return !db.tableColumns(kVersionTable).isEmpty();
 }
@@ -47,33 +57,35 @@ const SchemaStep& stepTo(int version) {
     throw DbError(QString("Não há passo de atualização do banco de dados para a versão %1").arg(version));
 }
 
-// Runs the step after the version found under the lock, if there is one; gives the versions
-// before and after.
-QPair<int, int> runNextStep(Database& db) {
+// Runs the steps after the version found under the lock, all in one transaction, so that the
+// workstation that takes the lock first brings the database to the newest version and the others
+// find nothing left to do; gives the versions before and after.
+QPair<int, int> runPendingSteps(Database& db) {
     int found = 0;
+    int reached = 0;
     const SchemaStep* step = nullptr;
     try {
         db.startTransaction();
         found = lockedVersion(db);
-        if (found >= newestSchemaVersion()) { // another workstation got there first
-            db.commit();
-            return {found, found};
+        reached = found;
+        while (reached < newestSchemaVersion()) {
+            step = &stepTo(reached + 1);
+            for (const QString& statement : step->statements(db.sqlDialect()))
+                db.exec(statement);
+            writeVersion(db, step->version);
+            reached = step->version;
         }
-        step = &stepTo(found + 1);
-        for (const QString& statement : step->statements(db.sqlDialect()))
-            db.exec(statement);
-        writeVersion(db, step->version);
         db.commit();
     } catch (const DbError& e) {
         db.rollback();
         if (!step)
             throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
         throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")
-                          .arg(found)
+                          .arg(step->version - 1)
                           .arg(step->version)
                           .arg(step->change, e.text()));
     }
-    return {found, step->version};
+    return {found, reached};
 }
 
 } // namespace
@@ -85,6 +97,12 @@ const QList<SchemaStep>& schemaSteps() {
         {2, "cheque: fone com 40, agencia com 10 e descricao com 65 caracteres",
          [](const SqlDialect& d) {
              return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
+         }},
+        // The list's order indexes hold what its default filter, the holder's name and its total
+        // read, so that listing, filtering and adding up read the index alone.
+        {3, "cheque: índices das ordens da lista com as datas, o titular e o valor",
+         [](const SqlDialect& d) {
+             return coveringIndexes(d, "cheque");
          }},
     };
     return steps;
@@ -105,9 +123,9 @@ SchemaUpgrade upgradeSchema(Database& db) {
     int version = schemaVersion(db);
     SchemaUpgrade upgrade{version, version};
     bool upgraded = false;
-    while (version < newestSchemaVersion()) {
-        const auto [before, after] = runNextStep(db);
-        if (!upgraded && after > before) {
+    if (version < newestSchemaVersion()) {
+        const auto [before, after] = runPendingSteps(db);
+        if (after > before) {
             upgrade.from = before;
             upgraded = true;
         }

@@ -11,8 +11,9 @@ namespace tv::schema {
 
 // The main database's schema changes in numbered steps. Its version is the only row of the table
 // `esquema` (field `versao`); a database without that table is at version 1, the schema as it was
-// made before the first step. Each step runs in one transaction together with the raise of the
-// version, so a database is always at one version and has all of that version's changes.
+// made before the first step. The steps a database lacks run in one transaction together with the
+// raise of the version, so a database is always at one version and has all of that version's
+// changes.
 struct SchemaStep {
     int version;    // the version the step brings the database to: the one before, plus 1
     QString change; // what it changes, for messages
@@ -31,11 +32,11 @@ struct SchemaUpgrade {
     int to = 0;
 };
 
-// Brings the main database to the newest version, step by step. Workstations that start at the
-// same time upgrade once: a step holds the database's write lock (SQLite) or the upgrade lock
-// (PostgreSQL) from before it reads the version until it commits. A step that fails is rolled
-// back, leaving the database as it was before that step; the DbError says which step and why.
-// A database at a newer version than this program knows is left alone.
+// Brings the main database to the newest version, step by step, in one transaction. Workstations
+// that start at the same time upgrade once: the upgrade holds the database's write lock (SQLite) or
+// the upgrade lock (PostgreSQL) from before it reads the version until it commits. A step that
+// fails rolls the upgrade back, leaving the database as it was; the DbError says which step and
+// why. A database at a newer version than this program knows is left alone.
 SchemaUpgrade upgradeSchema(Database& db);
 
 // Records the newest version in a database whose tables were just made as mainTables() declares

@@ -213,16 +213,22 @@ private slots:
                 for (const schema::IndexDef& index : def.indexes)
                     QTest::addRow("%s %s %s", backend, qPrintable(def.name), qPrintable(index.name))
                         << backend << def.name << index.name << QString();
-            // The cheque list as it opens.
-            QTest::addRow("%s cheque vencimento, filtered", backend)
-                << backend << "cheque"
-                << "vencimento"
-                << "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
-                   "vencimento<='2099-12-31'";
+            // The cheque list as it opens, and filtered by holder, in each of its orders.
+            const QString dates =
+                "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
+                "vencimento<='2099-12-31'";
+            for (const char* order : {"vencimento", "data", "nome", "documento"}) {
+                QTest::addRow("%s cheque %s, filtered", backend, order)
+                    << backend << "cheque" << order << dates;
+                QTest::addRow("%s cheque %s, by holder", backend, order)
+                    << backend << "cheque" << order << dates + " and nome like '%SILVA%'";
+            }
         }
     }
     // The order a table cursor reads a list in is the order its index keeps: the engine reads the
-    // index and never sorts the list, or a million cheques would be sorted at every opening.
+    // index and never sorts the list, or a million cheques would be sorted at every opening. The
+    // cheque list's total and filters read only what its order's index holds, so the index is read
+    // alone.
     void theIndexServesTheListsOrder() {
         QFETCH(QString, backend);
         QFETCH(QString, table);
@@ -235,15 +241,22 @@ private slots:
         for (const schema::FieldDef& f : def.fields)
             t.addField(f.name, f.type, f.size);
         t.setView(index, filter, !filter.isEmpty());
+        const bool covered = !def.index(index)->covering.isEmpty();
+        if (covered)
+            t.setSumField("valor");
         KeyQueryPlans plans(*b.db, backend);
         t.open();
-        const QString plan = plans.lastListPlan(QString("SELECT %1 FROM %2").arg(def.keyColumn, table));
+        const QString plan = plans.lastListPlan(
+            QString("SELECT %1%2 FROM %3").arg(def.keyColumn, covered ? ", valor" : "", table));
         QVERIFY2(!plan.isEmpty(), "the list's query was not seen");
         QVERIFY2(plan.contains(schema::sqlIndexName(def, *def.index(index))), qPrintable(plan));
         if (backend == "sqlite")
             QVERIFY2(!plan.contains("TEMP B-TREE") && plan.endsWith(" 0 sorts"), qPrintable(plan));
         else
             QVERIFY2(!plan.contains("Sort"), qPrintable(plan));
+        if (covered)
+            QVERIFY2(plan.contains(backend == "sqlite" ? "COVERING INDEX" : "Index Only Scan"),
+                     qPrintable(plan));
     }
 
     // ---- keys the database draws ----

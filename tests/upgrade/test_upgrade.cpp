@@ -5,6 +5,7 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
+#include "schema/ddl.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/common/storedrows.h"
@@ -119,6 +120,21 @@ public:
             .toInt();
     }
 
+    // The columns each index of the table holds, in order, its order's and those it only carries.
+    QMap<QString, QStringList> indexColumns(const QString& table) {
+        QMap<QString, QStringList> held;
+        for (const tv::schema::IndexDef& index : tv::schema::table(table).indexes) {
+            const QString name = tv::schema::sqlIndexName(tv::schema::table(table), index);
+            const QString sql = onServer()
+                                    ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                      "ORDER BY attnum"
+                                    : "SELECT name FROM pragma_index_info(?) ORDER BY seqno";
+            for (const QVariantList& row : db_->select(sql, {name}))
+                held[index.name] << row.first().toString();
+        }
+        return held;
+    }
+
     QList<int> versionRows() {
         QList<int> versions;
         for (const QVariantList& row : db_->select("SELECT versao FROM esquema"))
@@ -129,6 +145,13 @@ public:
 private:
     void makeFirstSchema() {
         db_->exec("DROP TABLE esquema");
+        // The first schema's indexes held their order's columns only.
+        const tv::schema::TableDef& cheque = tv::schema::table("cheque");
+        for (tv::schema::IndexDef index : cheque.indexes) {
+            index.covering.clear();
+            for (const QString& sql : tv::schema::remakeIndexStatements(cheque, index, db_->sqlDialect()))
+                db_->exec(sql);
+        }
         if (!onServer())
             return; // SQLite texts have no width
         QStringList narrower;
@@ -263,6 +286,37 @@ private slots:
             QVERIFY2(second.text.contains("nothing to upgrade"), qPrintable(second.text));
         QCOMPARE(old.columns(), columns);
         QCOMPARE(old.rows(), widened);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // The cheque list's order indexes come to hold the columns its filter and total read, besides
+    // their order; every row stays, and a second upgrade changes nothing.
+    void upgradeGivesTheListsIndexesTheColumnsTheyCarry_data() { addCases(); }
+    void upgradeGivesTheListsIndexesTheColumnsTheyCarry() {
+        QFETCH(QString, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QMap<QString, QStringList> first, newest;
+        for (const tv::schema::IndexDef& index : tv::schema::table("cheque").indexes) {
+            first[index.name] = index.columns + QStringList{"rid"};
+            newest[index.name] = first[index.name] + index.covering;
+        }
+        QVERIFY(first != newest);
+        QCOMPARE(old.indexColumns("cheque"), first);
+        const auto rows = old.rows();
+
+        const Outcome upgraded = upgrade(how, old.workDir());
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.rows(), rows);
+
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.rows(), rows);
         QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
     }
 
