@@ -1,3 +1,4 @@
+#include "platform/postgresdialect.h"
 #include "platform/bulkwriter.h"
 #include "platform/database.h"
 #include "platform/filter_postgres.h"
@@ -44,14 +45,6 @@ DbFault connectFault(const QString& host, int port) {
     return PQpingParams(keys, values, 0) == PQPING_OK ? DbFault::Other : DbFault::ConnectionLost;
 }
 
-PGconn* postgresHandle(const QSqlDatabase& connection) {
-    const QVariant v = connection.driver() ? connection.driver()->handle() : QVariant();
-    // Qt names the handle's type after the struct behind libpq's typedef.
-    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(v.constData());
-    return nullptr;
-}
-
 // A database on the session's server, through Qt's driver; libpq itself tells a lost server from a
 // failed statement.
 class PostgresConnectionDialect final : public ConnectionDialect {
@@ -96,7 +89,7 @@ public:
     DbFault fault(const QSqlError& error, const QSqlDatabase& connection) const override {
         DbFault fault = stateFault(error.nativeErrorCode());
         if (connection.isValid()) {
-            PGconn* pg = postgresHandle(connection);
+            PGconn* pg = postgresHandleOf(connection);
             if (!pg || PQstatus(pg) != CONNECTION_OK)
                 fault = DbFault::ConnectionLost;
         }
@@ -109,7 +102,7 @@ public:
     }
 
     bool inTransaction(const QSqlDatabase& connection) const override {
-        PGconn* pg = postgresHandle(connection);
+        PGconn* pg = postgresHandleOf(connection);
         if (!pg || PQstatus(pg) != CONNECTION_OK)
             return false;
         return PQtransactionStatus(pg) != PQTRANS_IDLE;
@@ -217,7 +210,7 @@ public:
 
     std::unique_ptr<RowSource> rowSource(Database& db, const QString& table, const QString& keyColumn,
                                          const QStringList& columns) const override {
-        return driverRowSource(db, table, keyColumn, columns);
+        return postgresRowSource(db, table, keyColumn, columns);
     }
 
     std::unique_ptr<BulkWriter> bulkWriter(Database& db, const QString& table,
@@ -239,6 +232,14 @@ private:
 };
 
 } // namespace
+
+PGconn* postgresHandleOf(const QSqlDatabase& connection) {
+    const QVariant v = connection.driver() ? connection.driver()->handle() : QVariant();
+    // Qt names the handle's type after the struct behind libpq's typedef.
+    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
+}
 
 const SqlDialect& postgresDialect() {
     static const PostgresDialect dialect;

@@ -2,11 +2,14 @@
 
 #include "platform/database.h"
 #include "platform/dberror.h"
+#include "platform/postgresdialect.h"
 
 #include <QDate>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <atomic>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
 
@@ -25,6 +28,29 @@ QString keyListSql(const QString& table, const QString& keyColumn, const QString
         placeholders += i ? ",?" : "?";
     return QString("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
         .arg(keyColumn, columns.join(", "), table, placeholders);
+}
+
+// The statement with `?` placeholders numbered as the server takes them ($1, $2, ...), those inside
+// quotes left alone.
+QString numberedPlaceholders(const QString& sql) {
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            out += '$' + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 class SqliteStatement {
@@ -239,24 +265,203 @@ private:
     std::map<QString, std::unique_ptr<SqliteStatement>> statements_;
 };
 
-class QtRowSource final : public RowSource {
+// ---- the server, through libpq ----
+
+// Values travel as texts, in the forms the server reads for its types.
+QByteArray serverText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// The server's types, as their catalog numbers.
+enum ServerType : Oid {
+    Bool = 16,
+    Bytea = 17,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    Oid4 = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Date = 1082,
+    Numeric = 1700
+};
+
+double serverDouble(const char* text) {
+    if (qstrcmp(text, "NaN") == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (qstrcmp(text, "Infinity") == 0)
+        return std::numeric_limits<double>::infinity();
+    if (qstrcmp(text, "-Infinity") == 0)
+        return -std::numeric_limits<double>::infinity();
+    return std::strtod(text, nullptr);
+}
+
+// A value as Qt's driver gives it: the type the column's server type stands for.
+QVariant serverValue(const PGresult* result, int row, int column) {
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(result, row, column);
+    switch (PQftype(result, column)) {
+    case Bool:
+        return QVariant(text[0] == 't');
+    case Int2:
+    case Int4:
+        return QVariant(int(std::strtol(text, nullptr, 10)));
+    case Int8:
+    case Oid4:
+        return QVariant(qint64(std::strtoll(text, nullptr, 10)));
+    case Float4:
+    case Float8:
+    case Numeric:
+        return QVariant(serverDouble(text));
+    case Date:
+        return QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+    case Bytea: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    }
+}
+
+// A result that frees itself.
+struct ServerResult {
+    PGresult* result = nullptr;
+    ~ServerResult() { PQclear(result); }
+    ServerResult() = default;
+    ServerResult(const ServerResult&) = delete;
+    ServerResult& operator=(const ServerResult&) = delete;
+};
+
+// The statements a table cursor runs, each prepared on the server once per connection and kept, so
+// that running one again is one round trip (Qt's driver prepares, runs and frees it each time).
+class ServerStatements {
 public:
-    QtRowSource(Database& db, QString table, QString keyColumn, QStringList columns)
-        : db_(db), table_(std::move(table)), keyColumn_(std::move(keyColumn)), columns_(std::move(columns)) {}
+    explicit ServerStatements(Database& db) : db_(db) {}
+    ~ServerStatements() {
+        if (conn_ && !db_.connectionLost() && db_.isOpen() && conn_ == postgresHandleOf(db_.connection()))
+            release();
+    }
+    ServerStatements(const ServerStatements&) = delete;
+    ServerStatements& operator=(const ServerStatements&) = delete;
+
+    // Runs a statement; raises the server's error as the platform's.
+    void run(const QString& sql, const QVariantList& params, ServerResult& out) {
+        PGconn* conn = connection();
+        const QByteArray& name = prepared(conn, sql);
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+        texts.reserve(size_t(params.size()));
+        values.reserve(size_t(params.size()));
+        for (const QVariant& p : params) {
+            if (p.isNull()) {
+                values.push_back(nullptr);
+            } else {
+                texts.push_back(serverText(p));
+                values.push_back(texts.back().constData());
+            }
+        }
+        out.result =
+            PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(out.result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            fail("Erro na consulta ao banco de dados", out.result);
+    }
+
+private:
+    // The connection, and whether it is the one the statements were prepared on: a connection made
+    // again (a new server process) has none of them.
+    PGconn* connection() {
+        PGconn* conn = postgresHandleOf(db_.connection());
+        if (!conn)
+            throw DbError(QString("O banco de dados \"%1\" não está aberto").arg(db_.name()));
+        if (conn != conn_ || PQbackendPID(conn) != backend_) {
+            names_.clear();
+            conn_ = conn;
+            backend_ = PQbackendPID(conn);
+        }
+        return conn;
+    }
+
+    // Frees the statements on the server. Only outside a transaction: a statement the server no
+    // longer knows would make the freeing fail, and a failure inside a transaction ends it.
+    void release() {
+        if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            return;
+        for (const auto& [sql, name] : names_)
+            PQclear(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+        names_.clear();
+    }
+
+    const QByteArray& prepared(PGconn* conn, const QString& sql) {
+        const auto it = names_.find(sql);
+        if (it != names_.end())
+            return it->second;
+        if (names_.size() >= kStatementCacheSize) {
+            release();
+            names_.clear();
+        }
+        const QByteArray name = "tv_" + QByteArray::number(nextStatement_.fetch_add(1));
+        ServerResult prepared;
+        prepared.result =
+            PQprepare(conn, name.constData(), numberedPlaceholders(sql).toUtf8().constData(), 0, nullptr);
+        if (PQresultStatus(prepared.result) != PGRES_COMMAND_OK)
+            fail("Erro na consulta ao banco de dados", prepared.result);
+        return names_.emplace(sql, name).first->second;
+    }
+
+    [[noreturn]] void fail(const QString& what, const PGresult* result) {
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const QString message =
+            QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+        db_.raise(what, QSqlError(QString(), message.trimmed(), QSqlError::StatementError,
+                                  QString::fromLatin1(state ? state : "")));
+    }
+
+    static inline std::atomic<qint64> nextStatement_{1};
+    Database& db_;
+    PGconn* conn_ = nullptr;
+    int backend_ = 0;
+    std::map<QString, QByteArray> names_;
+};
+
+class ServerRowSource final : public RowSource {
+public:
+    ServerRowSource(Database& db, QString table, QString keyColumn, QStringList columns)
+        : db_(db), statements_(db), table_(std::move(table)), keyColumn_(std::move(keyColumn)),
+          columns_(std::move(columns)) {}
 
     std::vector<qint64> keys(const QString& sql, const QVariantList& params,
                              const std::function<void(double, bool)>& onValue) override {
-        QSqlQuery q = run(sql, params);
+        ServerResult r;
+        statements_.run(sql, params, r);
+        const int n = PQntuples(r.result);
         std::vector<qint64> result;
-        while (q.next()) {
-            result.push_back(q.value(0).toLongLong());
+        result.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            result.push_back(std::strtoll(PQgetvalue(r.result, i, 0), nullptr, 10));
             if (onValue) {
-                const QVariant v = q.value(1);
-                onValue(v.toDouble(), v.isNull());
+                const bool isNull = PQgetisnull(r.result, i, 1);
+                onValue(isNull ? 0.0 : serverDouble(PQgetvalue(r.result, i, 1)), isNull);
             }
         }
-        finish(q);
-        db_.noteStatement(sql, params, qint64(result.size()));
+        db_.noteStatement(sql, params, n);
         return result;
     }
 
@@ -269,61 +474,40 @@ public:
             for (int i = 0; i < placeholderCount; ++i)
                 params << QVariant(keys[start + std::min<size_t>(size_t(i), count - 1)]);
             const QString sql = keyListSql(table_, keyColumn_, columns_, placeholderCount);
-            QSqlQuery q = run(sql, params);
-            qint64 read = 0;
-            while (q.next()) {
+            ServerResult r;
+            statements_.run(sql, params, r);
+            const int n = PQntuples(r.result);
+            for (int row = 0; row < n; ++row) {
                 QVariantList values;
                 values.reserve(columns_.size());
                 for (int c = 0; c < columns_.size(); ++c)
-                    values.append(q.value(c + 1));
-                onRow(q.value(0).toLongLong(), std::move(values));
-                ++read;
+                    values.append(serverValue(r.result, row, c + 1));
+                onRow(std::strtoll(PQgetvalue(r.result, row, 0), nullptr, 10), std::move(values));
             }
-            finish(q);
-            db_.noteStatement(sql, params, read);
+            db_.noteStatement(sql, params, n);
         }
     }
 
     QList<QVariantList> select(const QString& sql, const QVariantList& params) override {
-        QSqlQuery q = run(sql, params);
+        ServerResult r;
+        statements_.run(sql, params, r);
+        const int n = PQntuples(r.result), columns = PQnfields(r.result);
         QList<QVariantList> result;
-        const int n = q.record().count();
-        while (q.next()) {
-            QVariantList row;
-            for (int c = 0; c < n; ++c)
-                row.append(q.value(c));
-            result.append(std::move(row));
+        result.reserve(n);
+        for (int row = 0; row < n; ++row) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                values.append(serverValue(r.result, row, c));
+            result.append(std::move(values));
         }
-        finish(q);
-        db_.noteStatement(sql, params, result.size());
+        db_.noteStatement(sql, params, n);
         return result;
     }
 
 private:
-    QSqlQuery run(const QString& sql, const QVariantList& params) {
-        QSqlQuery q(db_.connection());
-        q.setForwardOnly(true);
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            for (const QVariant& p : params)
-                q.addBindValue(p);
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            db_.raise("Erro na consulta ao banco de dados", q.lastError());
-        return q;
-    }
-
-    // A statement may fail after its last row (a write that ends there).
-    void finish(QSqlQuery& q) {
-        if (q.lastError().isValid())
-            db_.raise("Erro na consulta ao banco de dados", q.lastError());
-    }
-
     Database& db_;
+    ServerStatements statements_;
     QString table_, keyColumn_;
     QStringList columns_;
 };
@@ -335,9 +519,9 @@ std::unique_ptr<RowSource> sqliteRowSource(Database& db, const QString& table, c
     return std::make_unique<SqliteRowSource>(db, table, keyColumn, columns);
 }
 
-std::unique_ptr<RowSource> driverRowSource(Database& db, const QString& table, const QString& keyColumn,
-                                           const QStringList& columns) {
-    return std::make_unique<QtRowSource>(db, table, keyColumn, columns);
+std::unique_ptr<RowSource> postgresRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                             const QStringList& columns) {
+    return std::make_unique<ServerRowSource>(db, table, keyColumn, columns);
 }
 
 } // namespace tv

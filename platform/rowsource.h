@@ -34,8 +34,9 @@ public:
 // opening a million-row list as fast as SQLite itself.
 std::unique_ptr<RowSource> sqliteRowSource(Database& db, const QString& table, const QString& keyColumn,
                                            const QStringList& columns);
-// Goes through Qt's driver.
-std::unique_ptr<RowSource> driverRowSource(Database& db, const QString& table, const QString& keyColumn,
-                                           const QStringList& columns);
+// Runs each statement on the server connection's own libpq handle, prepared once per connection
+// and kept: one round trip a statement, and no per-value QVariant on the way in.
+std::unique_ptr<RowSource> postgresRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                             const QStringList& columns);
 
 } // namespace tv
