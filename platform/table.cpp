@@ -17,6 +17,8 @@ namespace {
 constexpr int kReadAhead = 64;
 // Beyond this many cached rows the cache starts again; a screen needs far fewer.
 constexpr int kCacheLimit = 4096;
+// Rows whose ordering columns a write reads at once while it finds the row's place in the list.
+constexpr int kProbes = 64;
 
 bool isIdentifier(const QString& name) {
     static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
@@ -792,45 +794,79 @@ QString Table::unchangedSince(QVariantList& params) const {
     return sql;
 }
 
-bool Table::meetsFilter(qint64 key) {
+// The ordering columns of a row as stored, when it meets the filter (nothing when it does not).
+std::optional<QVariantList> Table::placeOf(qint64 key) {
     QVariantList params = plan_.where.params;
     params << key;
-    return !source_
-                ->select("SELECT " + keyColumn_ + " FROM " + tableName_ +
-                             whereSql(plan_, keyColumn_ + " = ?"),
-                         params)
-                .isEmpty();
+    const auto rows = source_->select(
+        "SELECT " + orderColumnsSql() + " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"), params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
 }
 
-QVariantList Table::orderValuesOf(qint64 key) {
+// The ordering columns, with the key itself left for the caller (it knows every key).
+QString Table::orderColumnsSql() const {
     QStringList cols;
     for (const QString& c : plan_.orderColumns)
         cols << (c == keyColumn_ ? QString("NULL") : c);
-    const auto rows = source_->select(
-        "SELECT " + cols.join(", ") + " FROM " + tableName_ + " WHERE " + keyColumn_ + " = ?", {key});
-    return rows.isEmpty() ? QVariantList(plan_.orderColumns.size()) : rows.first();
+    return cols.join(", ");
 }
 
-// Binary search over the keys in the cursor's order, reading only the ordering columns of
-// the rows it probes.
-int Table::insertionPoint(qint64 key) {
+// The ordering columns of the rows with these keys (at most kProbes); a row deleted meanwhile by
+// another workstation reads as nulls.
+QHash<qint64, QVariantList> Table::orderValuesOf(const std::vector<qint64>& keys) {
+    QStringList marks;
+    QVariantList params;
+    for (int i = 0; i < kProbes; ++i) { // always as many, so that one statement serves every read
+        marks << "?";
+        params << keys[std::min(size_t(i), keys.size() - 1)];
+    }
+    QHash<qint64, QVariantList> values;
+    for (QVariantList& row :
+         source_->select("SELECT " + keyColumn_ + ", " + orderColumnsSql() + " FROM " + tableName_ +
+                             " WHERE " + keyColumn_ + " IN (" + marks.join(", ") + ")",
+                         params)) {
+        const qint64 k = row.takeFirst().toLongLong();
+        values.insert(k, std::move(row));
+    }
+    for (qint64 k : keys)
+        if (!values.contains(k))
+            values.insert(k, QVariantList(plan_.orderColumns.size()));
+    return values;
+}
+
+// Where the row goes among the keys in the cursor's order: a search that reads the ordering
+// columns of up to kProbes rows spread over the range left at each step, so that a million keys
+// take four reads.
+int Table::insertionPoint(qint64 key, const QVariantList& target) {
     const QStringList& cols = plan_.orderColumns;
-    const QVariantList target = orderValuesOf(key);
-    int lo = 0, hi = int(keys_.size());
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const qint64 midKey = keys_[size_t(mid)];
-        const QVariantList probe = orderValuesOf(midKey);
+    const auto compare = [&](qint64 probeKey, const QVariantList& probe) {
         int c = 0;
         for (int i = 0; i < cols.size() && c == 0; ++i)
-            c = cols[i] == keyColumn_ ? (midKey < key ? -1 : (midKey > key ? 1 : 0))
+            c = cols[i] == keyColumn_ ? (probeKey < key ? -1 : (probeKey > key ? 1 : 0))
                                       : compareStored(probe[i], target[i]);
         if (c == 0)
-            c = midKey < key ? -1 : (midKey > key ? 1 : 0);
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
+            c = probeKey < key ? -1 : (probeKey > key ? 1 : 0);
+        return c;
+    };
+    int lo = 0, hi = int(keys_.size());
+    while (lo < hi) {
+        const int span = hi - lo;
+        const int count = std::min(span, kProbes);
+        std::vector<int> at;
+        std::vector<qint64> probed;
+        for (int i = 0; i < count; ++i) {
+            at.push_back(lo + int(qint64(span) * i / count));
+            probed.push_back(keys_[size_t(at.back())]);
+        }
+        const QHash<qint64, QVariantList> values = orderValuesOf(probed);
+        int j = 0; // the first probe not before the row
+        while (j < count && compare(probed[size_t(j)], values.value(probed[size_t(j)])) < 0)
+            ++j;
+        const int newLo = j == 0 ? lo : at[size_t(j - 1)] + 1;
+        hi = j == count ? hi : at[size_t(j)];
+        lo = newLo;
     }
     return lo;
 }
@@ -842,8 +878,8 @@ void Table::placeAfterWrite(qint64 key, int oldPosition) {
         if (!controlsDisabled())
             emit rowRemoved(oldPosition);
     }
-    if (meetsFilter(key)) {
-        const int at = insertionPoint(key);
+    if (const std::optional<QVariantList> place = placeOf(key)) {
+        const int at = insertionPoint(key, *place);
         keys_.insert(keys_.begin() + at, key);
         remember(Undo::Kind::Inserted, at, key);
         pos_ = at;

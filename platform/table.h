@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tv {
@@ -179,9 +180,10 @@ private:
     const Row* cachedRow(qint64 key) const;
     void fetch(const std::vector<qint64>& keys);
     int positionOf(qint64 key) const;
-    int insertionPoint(qint64 key);
-    QVariantList orderValuesOf(qint64 key);
-    bool meetsFilter(qint64 key);
+    std::optional<QVariantList> placeOf(qint64 key);
+    QString orderColumnsSql() const;
+    QHash<qint64, QVariantList> orderValuesOf(const std::vector<qint64>& keys);
+    int insertionPoint(qint64 key, const QVariantList& target);
     QString unchangedSince(QVariantList& params) const;
     void placeAfterWrite(qint64 key, int oldPosition);
     void requireBrowse(const char* what) const;

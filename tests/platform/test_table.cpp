@@ -309,6 +309,51 @@ private slots:
         t->cancel();
     }
 
+    // A new row finds its place in a long list in a few reads wherever it falls, where a binary
+    // search reads one row per halving; the place is the one a fresh read of the list gives.
+    void aWriteFindsItsPlaceInAFewReads_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("nome");
+        for (const char* backend : {"sqlite", "postgres"})
+            for (const char* nome : {"", "A", "M 02500", "M 02500X", "ZZZ"})
+                QTest::addRow("%s '%s'", backend, nome) << backend << nome;
+    }
+    void aWriteFindsItsPlaceInAFewReads() {
+        QFETCH(QString, backend);
+        QFETCH(QString, nome);
+        Backend b(backend);
+        constexpr int kListed = 5000;
+        b.db->startTransaction();
+        for (int i = 0; i < kListed; ++i)
+            b.db->exec("INSERT INTO ficha (nome, codigo) VALUES (?, ?)",
+                       {QString("M %1").arg(i, 5, 10, QChar('0')), i % 7});
+        b.db->commit();
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->open();
+        QCOMPARE(t->recordCount(), kListed);
+
+        struct Counter : StatementObserver {
+            int statements = 0;
+            void statementRun(const QString&, const QVariantList&, qint64) override { ++statements; }
+        } counter;
+        b.db->setStatementObserver(&counter);
+        t->append();
+        t->field("nome").setValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+        t->field("codigo").setValue(1);
+        t->post();
+        b.db->setStatementObserver(nullptr);
+        // The insert, the new row's ordering columns, and three reads of 64 rows' for 5000 rows.
+        QVERIFY2(counter.statements <= 5, qPrintable(QString::number(counter.statements)));
+
+        const int placed = t->recNo();
+        const qint64 key = t->recordKey();
+        QCOMPARE(t->recordCount(), kListed + 1);
+        t->refresh();
+        QCOMPARE(t->recordKey(), key);
+        QCOMPARE(t->recNo(), placed);
+    }
+
     void anotherWorkstationRemovedTheRow_data() { addBackends(); }
     void anotherWorkstationRemovedTheRow() {
         QFETCH(QString, backend);
