@@ -2,6 +2,7 @@
 
 #include "platform/dberror.h"
 #include "platform/filter_dialect.h"
+#include "platform/rowsource.h"
 #include "platform/sqldialect.h"
 #include "platform/sqlitedialect.h"
 
@@ -105,6 +106,7 @@ void Database::openWith(bool createFile) {
 }
 
 void Database::close() {
+    statements_.reset(); // its statements belong to the connection
     if (!QSqlDatabase::contains(connectionName_))
         return;
     if (inTransaction_) {
@@ -234,7 +236,15 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql, const QVariantLis
 }
 } // namespace
 
+RowSource& Database::statements() {
+    if (!statements_)
+        statements_ = sqlDialect().rowSource(*this, QString(), QString(), {});
+    return *statements_;
+}
+
 int Database::exec(const QString& sql, const QVariantList& params) {
+    if (!params.isEmpty())
+        return statements().change(sql, params);
     QSqlQuery q = prepared(connection(), sql, params);
     const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
     if (!ok)
@@ -246,6 +256,8 @@ int Database::exec(const QString& sql, const QVariantList& params) {
 }
 
 QList<QVariantList> Database::select(const QString& sql, const QVariantList& params) {
+    if (!params.isEmpty())
+        return statements().select(sql, params);
     QSqlQuery q = prepared(connection(), sql, params);
     const bool ok = params.isEmpty() ? q.exec(sql) : q.exec();
     if (!ok)

@@ -8,11 +8,13 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 struct sqlite3;
 
 namespace tv {
 
+class RowSource;
 class SqlDialect;
 
 // The engine's own words for a failed statement (its text, or the driver's).
@@ -84,7 +86,9 @@ public:
     void enlist(TransactionParticipant* participant);
     void withdraw(TransactionParticipant* participant);
 
-    // Executes one statement; returns the number of rows it changed. Throws DbError.
+    // Executes one statement; returns the number of rows it changed. Throws DbError. Statements
+    // with values are prepared once per connection and kept (they repeat: look-ups, counters,
+    // changes of a record).
     int exec(const QString& sql, const QVariantList& params = {});
     // Runs a query and returns all its rows (for small results).
     QList<QVariantList> select(const QString& sql, const QVariantList& params = {});
@@ -136,8 +140,11 @@ private:
     QString connectionName_;
     bool inTransaction_ = false;
     bool lost_ = false;
+    RowSource& statements();
+
     QList<TransactionParticipant*> participants_;
     StatementObserver* observer_ = nullptr;
+    std::unique_ptr<RowSource> statements_; // runs the statements with values
 };
 
 } // namespace tv

@@ -222,6 +222,21 @@ public:
         return result;
     }
 
+    int change(const QString& sql, const QVariantList& params) override {
+        SqliteStatement& st = cachedStatement(sql);
+        st.bindAll(params);
+        try {
+            while (st.step()) {
+            }
+        } catch (...) {
+            st.reset();
+            throw;
+        }
+        st.reset();
+        db_.noteStatement(sql, params, 0);
+        return sqlite3_changes(handle());
+    }
+
 private:
     sqlite3* handle() {
         sqlite3* h = db_.sqliteHandle();
@@ -503,6 +518,13 @@ public:
         }
         db_.noteStatement(sql, params, n);
         return result;
+    }
+
+    int change(const QString& sql, const QVariantList& params) override {
+        ServerResult r;
+        statements_.run(sql, params, r);
+        db_.noteStatement(sql, params, 0);
+        return std::atoi(PQcmdTuples(r.result));
     }
 
 private:

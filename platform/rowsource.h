@@ -28,6 +28,9 @@ public:
 
     // Runs a query and returns its rows (small results: locates, look-ups).
     virtual QList<QVariantList> select(const QString& sql, const QVariantList& params) = 0;
+
+    // Runs a statement that changes rows; gives how many it changed.
+    virtual int change(const QString& sql, const QVariantList& params) = 0;
 };
 
 // Steps statements on the SQLite connection's own handle (no per-row QVariant boxing), which keeps

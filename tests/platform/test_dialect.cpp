@@ -443,6 +443,29 @@ private slots:
             QCOMPARE(totals[4].toString(), QString("L0"));
         }
     }
+
+    // ---- connections ----
+
+    // A statement with values is prepared on the server once and kept for the connection, so that
+    // running it again is one round trip; Qt's driver prepared, ran and freed it every time.
+    void aStatementWithValuesIsPreparedOncePerConnection() {
+        Backend b("postgres");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(b.db->selectValue("SELECT CAST(? AS integer) + 40", {i}).toInt(), 40 + i);
+        QCOMPARE(b.db->exec("UPDATE ficha SET nome = ? WHERE rid < 0", {"X"}), 0);
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE "
+                                   "'SELECT CAST($1 AS integer) + 40'")
+                     .toInt(),
+                 1);
+        QCOMPARE(b.db->selectValue("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE "
+                                   "'UPDATE ficha SET nome = $1%'")
+                     .toInt(),
+                 1);
+        // Another connection has none of them.
+        Session other("outra");
+        auto second = b.connectAgain(other);
+        QCOMPARE(second->selectValue("SELECT count(*) FROM pg_prepared_statements").toInt(), 0);
+    }
 };
 
 const QMetaObject& dialectTests() {
