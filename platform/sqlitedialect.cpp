@@ -46,8 +46,11 @@ public:
         if (!connection.open())
             db.raise(QString("Não foi possível abrir o banco de dados %1").arg(db.filePath()),
                      connection.lastError());
-        // WAL with a full sync on every commit: a committed change survives a power cut.
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // WAL with a full sync on every commit: a committed change survives a power cut. A page
+        // cache of 64 MB and reads mapped into memory keep a million-row file's indexes at hand
+        // (SQLite's own cache is 2 MB).
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                   "PRAGMA cache_size=-65536", "PRAGMA mmap_size=1073741824"}) {
             QSqlQuery q(connection);
             if (!q.exec(pragma))
                 db.raise(QString("Não foi possível preparar o banco de dados %1").arg(db.filePath()),

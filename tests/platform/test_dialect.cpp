@@ -466,6 +466,13 @@ private slots:
         auto second = b.connectAgain(other);
         QCOMPARE(second->selectValue("SELECT count(*) FROM pg_prepared_statements").toInt(), 0);
     }
+
+    // SQLite's page cache holds a million-row file's indexes, and its reads are mapped into memory.
+    void sqliteKeepsALargeFileAtHand() {
+        Backend b("sqlite");
+        QCOMPARE(b.db->selectValue("PRAGMA cache_size").toLongLong(), qint64(-65536));
+        QCOMPARE(b.db->selectValue("PRAGMA mmap_size").toLongLong(), qint64(1073741824));
+    }
 };
 
 const QMetaObject& dialectTests() {
