@@ -19,6 +19,8 @@ namespace {
 
 // Rows are read in blocks of this many keys, one statement per block.
 constexpr int kBlock = 64;
+// What a failed statement that changes rows is said to be, as Database::exec says it.
+const char* const kCommandFailed = "Erro no comando ao banco de dados";
 // Prepared statements kept per table cursor.
 constexpr size_t kStatementCacheSize = 32;
 
@@ -110,7 +112,7 @@ public:
     }
 
     // Steps once: true for a row, false at the end; throws on an engine error.
-    bool step() {
+    bool step(const char* what = "Erro na consulta ao banco de dados") {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW)
             return true;
@@ -118,7 +120,7 @@ public:
             return false;
         const DbError error = [&] {
             try {
-                owner_.raiseSqlite("Erro na consulta ao banco de dados", db_, rc);
+                owner_.raiseSqlite(what, db_, rc);
             } catch (const DbError& e) {
                 return e;
             }
@@ -226,7 +228,7 @@ public:
         SqliteStatement& st = cachedStatement(sql);
         st.bindAll(params);
         try {
-            while (st.step()) {
+            while (st.step(kCommandFailed)) {
             }
         } catch (...) {
             st.reset();
@@ -377,7 +379,8 @@ public:
     ServerStatements& operator=(const ServerStatements&) = delete;
 
     // Runs a statement; raises the server's error as the platform's.
-    void run(const QString& sql, const QVariantList& params, ServerResult& out) {
+    void run(const QString& sql, const QVariantList& params, ServerResult& out,
+             const char* what = "Erro na consulta ao banco de dados") {
         PGconn* conn = connection();
         const QByteArray& name = prepared(conn, sql);
         std::vector<QByteArray> texts;
@@ -396,7 +399,7 @@ public:
             PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(out.result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            fail("Erro na consulta ao banco de dados", out.result);
+            fail(what, out.result);
     }
 
 private:
@@ -522,7 +525,7 @@ public:
 
     int change(const QString& sql, const QVariantList& params) override {
         ServerResult r;
-        statements_.run(sql, params, r);
+        statements_.run(sql, params, r, kCommandFailed);
         db_.noteStatement(sql, params, 0);
         return std::atoi(PQcmdTuples(r.result));
     }

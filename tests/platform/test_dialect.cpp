@@ -467,6 +467,28 @@ private slots:
         QCOMPARE(second->selectValue("SELECT count(*) FROM pg_prepared_statements").toInt(), 0);
     }
 
+    // A statement with values that fails is told as the command it was, with the engine's reason.
+    void aFailedChangeIsToldAsACommand_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void aFailedChangeIsToldAsACommand() {
+        QFETCH(QString, backend);
+        Backend b(backend);
+        b.db->exec("INSERT INTO ficha (rid, nome) VALUES (?, ?)", {7, "PRIMEIRA"});
+        try {
+            b.db->exec("INSERT INTO ficha (rid, nome) VALUES (?, ?)", {7, "SEGUNDA"});
+            QFAIL("a second row with the same key was written");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith("Erro no comando ao banco de dados: "), qPrintable(e.text()));
+            QVERIFY2(e.text().contains("unique", Qt::CaseInsensitive) || e.text().contains("duplicate"),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(b.db->selectValue("SELECT nome FROM ficha WHERE rid = ?", {7}).toString(),
+                 QString("PRIMEIRA"));
+    }
+
     // SQLite's page cache holds a million-row file's indexes, and its reads are mapped into memory.
     void sqliteKeepsALargeFileAtHand() {
         Backend b("sqlite");
