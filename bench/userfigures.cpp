@@ -322,17 +322,22 @@ Figure UserFigures::wordSearch() {
             pressKey(grid, Qt::Key_F12); // an empty search text
             settle();
             programShown.clear();
-            return logged([&] {
+            double looking = 0; // the bench looking at what each key showed, not the program's
+            const double ms = logged([&] {
                 QString typed, lastFilter;
                 SearchShown before;
                 for (const QChar c : kTypedWord) {
                     typed += c;
                     pressKey(grid, Qt::Key_A + (c.unicode() - 'A'), QString(c));
                     settle();
+                    Stopwatch look;
+                    look.start();
                     before = programSearch(typed, before, lastFilter);
                     programShown << before;
+                    looking += look.stop();
                 }
             });
+            return ms - looking;
         },
         [&] { return replayed(); },
         [&] {
