@@ -300,6 +300,17 @@ double arredondaabnt(double value, int places) {
 }
 
 qint64 centavosabnt(double value) {
+    // An amount typed to the cent, as nearly every stored one is, lies within a hair of a whole
+    // number of cents, and the rounding below gives exactly that number: under 10^11 the double's
+    // own error and the product's stay under a thousandth of a cent, so the two digits the rule looks
+    // at are 00 or 99. The decimal work is left for the rest, a list of a million amounts adds up
+    // several times faster.
+    if (std::fabs(value) < 1e11) {
+        const double cents = value * 100.0;
+        const double whole = std::nearbyint(cents);
+        if (std::fabs(cents - whole) < 1e-6)
+            return qint64(whole);
+    }
     const SignedDecimal rounded = roundMoney(value);
     const std::string& digits = rounded.magnitude.digits;
     qint64 cents = 0;

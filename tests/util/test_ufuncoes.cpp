@@ -90,6 +90,8 @@ private slots:
     void formatavalor();
     void centavosabnt_data();
     void centavosabnt();
+    void centavosabntIsTheDisplayedAmount_data();
+    void centavosabntIsTheDisplayedAmount();
     void moneyOfNoNumberIsRefused_data();
     void moneyOfNoNumberIsRefused();
 
@@ -292,6 +294,36 @@ void TestUfuncoes::centavosabnt() {
     QFETCH(double, value);
     QFETCH(qint64, expected);
     QCOMPARE(::centavosabnt(value), expected);
+}
+
+// The cents of an amount are those its displayed text shows, for amounts typed to the cent (which
+// take a shorter way) as for any other.
+void TestUfuncoes::centavosabntIsTheDisplayedAmount_data() {
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("count");
+    QTest::newRow("cents") << -50.0 << 0.01 << 20000;
+    QTest::newRow("half cents") << -10.0 << 0.005 << 8000;
+    QTest::newRow("thousandths") << 0.0 << 0.001 << 5000;
+    QTest::newRow("large cents") << 99999999990.0 << 0.01 << 2000;
+    QTest::newRow("at the shorter way's bound") << 1e11 - 10.0 << 0.005 << 4000;
+    QTest::newRow("beyond it") << 123456789012.0 << 0.005 << 400;
+    QTest::newRow("thirds") << 0.0 << 1.0 / 3.0 << 3000;
+}
+
+void TestUfuncoes::centavosabntIsTheDisplayedAmount() {
+    QFETCH(double, first);
+    QFETCH(double, step);
+    QFETCH(int, count);
+    for (int i = 0; i < count; ++i) {
+        const double value = first + step * i;
+        QString shown = ::formatavalor(value).trimmed();
+        shown.remove(u'.').remove(u',');
+        QVERIFY2(::centavosabnt(value) == shown.toLongLong(), qPrintable(QString("%1: %2 cents, shown %3")
+                                                                             .arg(value, 0, 'g', 17)
+                                                                             .arg(::centavosabnt(value))
+                                                                             .arg(::formatavalor(value))));
+    }
 }
 
 void TestUfuncoes::moneyOfNoNumberIsRefused_data() {
