@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <QtEndian>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <limits>
 #include <map>
@@ -357,6 +359,65 @@ QVariant serverValue(const PGresult* result, int row, int column) {
     }
 }
 
+// A numeric column of a result in the server's binary form: integers of 2, 4 or 8 bytes and
+// doubles of 4 or 8, all big-endian.
+class BinaryNumber {
+public:
+    BinaryNumber(const PGresult* result, int column) : result_(result), column_(column) {
+        switch (PQftype(result, column)) {
+        case Int2:
+        case Int4:
+        case Int8:
+            integral_ = true;
+            valid_ = true;
+            break;
+        case Float4:
+        case Float8:
+            valid_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    bool valid() const { return valid_; }
+
+    qint64 integer(int row) const {
+        const char* p = PQgetvalue(result_, row, column_);
+        switch (PQgetlength(result_, row, column_)) {
+        case 2:
+            return qFromBigEndian<qint16>(p);
+        case 4:
+            return qFromBigEndian<qint32>(p);
+        case 8:
+            return qFromBigEndian<qint64>(p);
+        default:
+            return 0;
+        }
+    }
+
+    double real(int row) const {
+        if (integral_)
+            return double(integer(row));
+        const char* p = PQgetvalue(result_, row, column_);
+        if (PQgetlength(result_, row, column_) == 4) {
+            const quint32 bits = qFromBigEndian<quint32>(p);
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return f;
+        }
+        const quint64 bits = qFromBigEndian<quint64>(p);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
+private:
+    const PGresult* result_;
+    int column_;
+    bool integral_ = false;
+    bool valid_ = false;
+};
+
 // A result that frees itself.
 struct ServerResult {
     PGresult* result = nullptr;
@@ -379,8 +440,9 @@ public:
     ServerStatements& operator=(const ServerStatements&) = delete;
 
     // Runs a statement; raises the server's error as the platform's.
+    // `binary`: the values come in the server's binary form instead of as texts.
     void run(const QString& sql, const QVariantList& params, ServerResult& out,
-             const char* what = "Erro na consulta ao banco de dados") {
+             const char* what = "Erro na consulta ao banco de dados", bool binary = false) {
         PGconn* conn = connection();
         const QByteArray& name = prepared(conn, sql);
         std::vector<QByteArray> texts;
@@ -395,8 +457,8 @@ public:
                 values.push_back(texts.back().constData());
             }
         }
-        out.result =
-            PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        out.result = PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr,
+                                    nullptr, binary ? 1 : 0);
         const ExecStatusType status = PQresultStatus(out.result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             fail(what, out.result);
@@ -465,18 +527,24 @@ public:
         : db_(db), statements_(db), table_(std::move(table)), keyColumn_(std::move(keyColumn)),
           columns_(std::move(columns)) {}
 
+    // The keys and amounts come in binary: a million of them are read without parsing a text.
     std::vector<qint64> keys(const QString& sql, const QVariantList& params,
                              const std::function<void(double, bool)>& onValue) override {
         ServerResult r;
-        statements_.run(sql, params, r);
+        statements_.run(sql, params, r, "Erro na consulta ao banco de dados", true);
         const int n = PQntuples(r.result);
+        const BinaryNumber key(r.result, 0);
+        const bool withAmount = bool(onValue);
+        const BinaryNumber amount(r.result, withAmount ? 1 : 0);
+        if (!key.valid() || !amount.valid())
+            throw DbError("A consulta das chaves não devolveu números");
         std::vector<qint64> result;
         result.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
-            result.push_back(std::strtoll(PQgetvalue(r.result, i, 0), nullptr, 10));
-            if (onValue) {
+            result.push_back(key.integer(i));
+            if (withAmount) {
                 const bool isNull = PQgetisnull(r.result, i, 1);
-                onValue(isNull ? 0.0 : serverDouble(PQgetvalue(r.result, i, 1)), isNull);
+                onValue(isNull ? 0.0 : amount.real(i), isNull);
             }
         }
         db_.noteStatement(sql, params, n);
