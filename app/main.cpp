@@ -1,3 +1,4 @@
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
@@ -8,7 +9,8 @@ int main(int argc, char** argv) {
 
     // The main window first: it touches no data; the data module then opens the databases. A
     // start that fails there says why and ends before the window shows.
-    frmprinc = new Tfrmprinc;
+    Login login;
+    frmprinc = new Tfrmprinc(login);
     dm = new Tdm(&app);
     int result = kInicioFalhou;
     if (executaInicio([] { dm->DataModuleCreate(); })) {

@@ -1,5 +1,6 @@
 #include "bench/savebench.h"
 
+#include "access/usenha.h"
 #include "app/udm.h"
 #include "bench/benchconnections.h"
 #include "bench/rawsqlite.h"
@@ -106,18 +107,17 @@ public:
 
 private:
     void start() {
-        frmprinc = new Tfrmprinc;
+        frmprinc = new Tfrmprinc(login_);
         dm = new Tdm;
         dm->DataModuleCreate();
         frmprinc->show();
         frmprinc->FormActivate(); // the first activation logs in and fills the list
-        require(frmprinc->entrou && frmprinc->quem != 0, "the main window did not log in");
+        require(login_.entrou && login_.quem != 0, "the main window did not log in");
         require(dm->tblcheque->isOpen() && dm->tblcheque->indexName() == "vencimento",
                 "the main window does not list the cheques in due-date order");
         settle();
         form_ = new Tfrmcheque(frmprinc);
-        form_->novo = true;
-        form_->quem = frmprinc->quem;
+        frmprinc->preparacheque(*form_, true);
         form_->show();
         settle();
     }
@@ -133,6 +133,7 @@ private:
 
     QTemporaryDir workDir_;
     QString previousDir_;
+    Login login_;
     QPointer<Tfrmcheque> form_;
 };
 

@@ -1,8 +1,8 @@
 #include "cheques/ubuscabanco.h"
 
+#include "access/ualerta.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/buttonkeys.h"
@@ -139,9 +139,10 @@ void Tfrmbuscabanco::showEvent(QShowEvent* event) {
 void Tfrmbuscabanco::centraliza() {
     // Over the main window while it is on screen; otherwise Qt's placement (over the parent, or
     // the screen's centre) stands.
-    if (!frmprinc || !frmprinc->isVisible())
+    const QWidget* principal = janelaprincipal();
+    if (!principal || !principal->isVisible())
         return;
     QRect frame = frameGeometry();
-    frame.moveCenter(frmprinc->frameGeometry().center());
+    frame.moveCenter(principal->frameGeometry().center());
     move(frame.topLeft());
 }

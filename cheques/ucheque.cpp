@@ -1,16 +1,16 @@
 #include "cheques/ucheque.h"
 
+#include "access/ualerta.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
-#include "cheques/uprinc.h"
+#include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ucheque.h"
-#include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
 #include <QFocusEvent>
@@ -241,10 +241,9 @@ void Tfrmcheque::limpa() {
     for (QLineEdit* e : {ui_->edtcnpj, ui_->edtie, ui_->edtnome, ui_->edtendereco, ui_->edtbairro,
                          ui_->edtcidade, ui_->edtfone, ui_->edtcodigo, ui_->edtnomecli})
         e->clear();
-    // The client the list is filtered by is the default responsible client.
-    if (frmprinc && !frmprinc->ui()->edtcodigo->text().isEmpty()) {
-        ui_->edtcodigo->setText(frmprinc->ui()->edtcodigo->text());
-        ui_->edtnomecli->setText(frmprinc->ui()->edtnome->text());
+    if (!codigoclientepadrao.isEmpty()) {
+        ui_->edtcodigo->setText(codigoclientepadrao);
+        ui_->edtnomecli->setText(nomeclientepadrao);
     }
     ui_->edtdata->setText(QDate::currentDate().toString(kFormatoData));
     ui_->edtdescricao->clear();

@@ -18,9 +18,9 @@ class DbError;
 }
 
 // The cheque entry form: enters a new cheque (novo) or changes tblcheque's current one, each save
-// in one transaction, and stays open for the next cheque. The caller sets novo and quem and runs
-// exec(). A change writes only the boxes the user changed, and only while the cheque still holds
-// what the form read: another workstation's change is never undone.
+// in one transaction, and stays open for the next cheque. The caller sets novo and quem (and the
+// default responsible client, if any) and runs exec(). A change writes only the boxes the user changed, and
+// only while the cheque still holds what the form read: another workstation's change is never undone.
 class Tfrmcheque : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
     bool novo = true;
     int quem = 0;
     QDateTime quando;
+    // The responsible client that a new cheque starts with (code and name); none when empty.
+    QString codigoclientepadrao;
+    QString nomeclientepadrao;
 
     Ui::Tfrmcheque* ui() const { return ui_.get(); }
 

@@ -5,6 +5,8 @@
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
+#include "cheques/uqrcheques.h"
+#include "cheques/uqrimagem.h"
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
@@ -23,9 +25,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
-
-#include "cheques/uqrcheques.h"
-#include "cheques/uqrimagem.h"
 
 Tfrmprinc* frmprinc = nullptr;
 
@@ -60,7 +59,8 @@ bool clienteCorrente() {
 
 } // namespace
 
-Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tfrmprinc>()) {
+Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
+    : QWidget(parent), login_(login), ui_(std::make_unique<Ui::Tfrmprinc>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -68,6 +68,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+    definejanelaprincipal(this);
 
     connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
     connect(ui_->btimprimecheque, &QPushButton::clicked, this,
@@ -77,6 +78,8 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
 Tfrmprinc::~Tfrmprinc() {
     if (frmprinc == this)
         frmprinc = nullptr;
+    if (janelaprincipal() == this)
+        definejanelaprincipal(nullptr);
 }
 
 QList<QLineEdit*> Tfrmprinc::filterEdits() const {
@@ -85,7 +88,7 @@ QList<QLineEdit*> Tfrmprinc::filterEdits() const {
 }
 
 void Tfrmprinc::FormCreate() {
-    entrou = false;
+    login_.entrou = false;
     ui_->lb_rdgroup->hide();
     abrebuscacli = [this] {
         abrebuscacliente(this);
@@ -197,7 +200,7 @@ void Tfrmprinc::FormActivate() {
     if (dm)
         dm->pesquisa_cli = false;
     setWindowTitle("Tarvolin v." + versaoprograma());
-    if (entrou)
+    if (login_.entrou)
         return;
     // A database that fails here leaves the list without its data: the start ends instead.
     executaInicio([this] { loginInicial(); },
@@ -207,17 +210,17 @@ void Tfrmprinc::FormActivate() {
 // The once-per-run part of the first activation: the login with access code 180, the company
 // record and the first filtering of the list.
 void Tfrmprinc::loginInicial() {
-    entrou = true;
+    login_.entrou = true;
     ligagrade();
     tv::Table& configs = *dm->tblconfigsenhas;
     configs.open();
-    pedirsenha = true;
+    login_.pedirsenha = true;
     configs.setView("", "", false);
     if (configs.locate("programa", "CHEQUES") && !textobool(configs.field("senha").text()))
-        pedirsenha = false;
-    if (pedesenha(kAcessoEntrar, pedirsenha)) {
-        quemfez = quementrou = quem;
-        nomequemfez = nomequementrou = nomequem;
+        login_.pedirsenha = false;
+    if (login_.pedesenha(kAcessoEntrar, login_.pedirsenha)) {
+        login_.quemfez = login_.quementrou = login_.quem;
+        login_.nomequemfez = login_.nomequementrou = login_.nomequem;
     } else {
         tv::beep();
         mensagem("Usuário não autorizado a realizar a operação !", 0);
@@ -457,18 +460,26 @@ void Tfrmprinc::dbgridfichaDblClick() {
 
 // ---- the cheque commands: each change is one transaction of its own ----
 
+void Tfrmprinc::preparacheque(Tfrmcheque& cheque, bool novo) const {
+    cheque.novo = novo;
+    cheque.quem = login_.quem;
+    // The client the list is filtered by is the default responsible client.
+    if (!ui_->edtcodigo->text().isEmpty()) {
+        cheque.codigoclientepadrao = ui_->edtcodigo->text();
+        cheque.nomeclientepadrao = ui_->edtnome->text();
+    }
+}
+
 void Tfrmprinc::btnovoClick() {
     Tfrmcheque cheque(this);
-    cheque.novo = true;
-    cheque.quem = quem;
+    preparacheque(cheque, true);
     cheque.exec();
 }
 
 void Tfrmprinc::btalteraClick() {
     if (dm->tblcheque->recNo() > 0) {
         Tfrmcheque cheque(this);
-        cheque.novo = false;
-        cheque.quem = quem;
+        preparacheque(cheque, false);
         cheque.exec();
     } else {
         tv::beep();
@@ -505,7 +516,7 @@ void Tfrmprinc::btapagaClick() {
         mensagem("Não existe ítem para excluir !", 0);
         return;
     }
-    if (!autoriza(kAcessoApagar)) {
+    if (!login_.autoriza(kAcessoApagar)) {
         tv::beep();
         mensagem("Usuário não autorizado a efetuar a operação !", 0);
         return;
@@ -537,72 +548,6 @@ void Tfrmprinc::dbgridfichaEnter() {
 }
 void Tfrmprinc::dbgridfichaExit() {
     tv::setFocusColor(ui_->DBGridficha, false);
-}
-
-// ---- shared routines ----
-
-bool mensagem(const QString& texto, int qual) {
-    return mostraalerta(texto, qual, frmprinc);
-}
-
-bool pedesenha(int acesso, bool pedir) {
-    if (!pedir) {
-        frmprinc->quem = 1;
-        frmprinc->nomequem = "AUTOMATICO";
-        return true;
-    }
-    Tfrmsenha senha(frmprinc);
-    senha.acesso = acesso;
-    senha.exec();
-    frmprinc->quem = senha.quem;
-    frmprinc->nomequem = senha.nomequem;
-    return senha.autorizado;
-}
-
-bool autoriza(int acesso) {
-    tv::Query& qru = dm->qru;
-    qru.setSql("select funcion.codigo,funcion.nome,acessos.acesso from funcion,acessos "
-               "where acessos.codigo=funcion.codigo and acesso=? and funcion.codigo=?",
-               {acesso, frmprinc->quementrou});
-    qru.open();
-    bool result = !qru.eof() && !qru.value("codigo").isNull();
-    if (!result)
-        result = pedesenha(acesso, frmprinc->pedirsenha);
-    if (result)
-        frmprinc->quemfez = frmprinc->quem;
-    return result;
-}
-
-bool localizacliente(const QString& texto) {
-    tv::Table& cli = *dm->tblcli;
-    cli.close();
-    cli.setView(cli.indexName(), QString(), false);
-    cli.open();
-    cli.setIndexName("cnpj");
-    bool achou = cli.findKey({texto});
-    if (!achou) {
-        cli.setIndexName("ie");
-        achou = cli.findKey({texto});
-    }
-    if (!achou && !texto.isEmpty() && texto.size() <= 8 && sodigitos(texto)) {
-        cli.setIndexName("");
-        achou = cli.findKey({texto.toLongLong()});
-    }
-    if (!achou)
-        return false;
-    avisacliente();
-    if (textobool(cli.field("bloqueio").text())) {
-        mensagem("O cadastro está bloqueado para operacões comerciais !", 0);
-        return false;
-    }
-    return true;
-}
-
-void avisacliente() {
-    if (textobool(dm->tblcli->field("alerta").text())) {
-        Tfrmavisocli aviso(frmprinc);
-        aviso.exec();
-    }
 }
 
 // ---- reports ----

@@ -1,8 +1,8 @@
 #include "clients/ubuscacidades.h"
 
+#include "access/ualerta.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"

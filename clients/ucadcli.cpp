@@ -1,8 +1,8 @@
 #include "clients/ucadcli.h"
 
+#include "access/ualerta.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "clients/ubuscacidades.h"
 #include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"

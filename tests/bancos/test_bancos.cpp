@@ -1,5 +1,6 @@
 // The bank lookup, localizabanco and the lookup window, worked with real keys on real widgets over
 // the 511 banks of bancos.csv, on SQLite and on PostgreSQL.
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
@@ -217,7 +218,8 @@ void TestBancos::windowOpensCentredOnTheMainWindow() {
     QString why;
     QVERIFY2(abre("sqlite", &why), qPrintable(why));
     // The main window away from the screen's centre, where Qt would put a window of no parent.
-    frmprinc = new Tfrmprinc;
+    Login login;
+    frmprinc = new Tfrmprinc(login);
     const auto release = qScopeGuard([] { delete frmprinc; });
     frmprinc->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmprinc));

@@ -1,5 +1,6 @@
 // The cheque entry form worked as a user works it: the form opened from the list with INS or
 // ENTER, real keys in real boxes, the demo working directory on SQLite and on PostgreSQL.
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
@@ -42,7 +43,7 @@ void addBackends() {
 class Form {
 public:
     explicit Form(bool novo) : form_(new Tfrmcheque(frmprinc)) {
-        form_->novo = novo;
+        frmprinc->preparacheque(*form_, novo);
         form_->show();
         activate();
     }
@@ -953,7 +954,8 @@ private slots:
 // directory `dir`.
 int runWorkstation(const QString& dir, int count, const QString& tag) {
     QDir::setCurrent(dir);
-    frmprinc = new Tfrmprinc;
+    Login login;
+    frmprinc = new Tfrmprinc(login);
     dm = new Tdm;
     int result = 0;
     try {

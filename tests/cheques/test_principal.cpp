@@ -1,5 +1,6 @@
 // The main window worked as a user works it: real widgets, real keys, a working directory made by
 // the admin tool on SQLite and on PostgreSQL.
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
@@ -59,7 +60,7 @@ public:
         }
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_);
-        frmprinc = new Tfrmprinc;
+        frmprinc = new Tfrmprinc(login_);
         dm = new Tdm;
         if (damage) {
             damage(workDir_);
@@ -88,6 +89,7 @@ public:
     bool started() const { return started_; }
 
 private:
+    Login login_;
     QTemporaryDir dir_;
     QString workDir_, previousDir_, pgName_;
     bool started_ = true;
@@ -153,8 +155,8 @@ private slots:
         Program p(backend, false);
         frmprinc->FormActivate();
         QVERIFY(frmprinc->windowTitle().startsWith("Tarvolin v." + versaoprograma()));
-        QCOMPARE(frmprinc->quementrou, 1);
-        QCOMPARE(frmprinc->nomequem, QString("AUTOMATICO"));
+        QCOMPARE(frmprinc->login().quementrou, 1);
+        QCOMPARE(frmprinc->login().nomequem, QString("AUTOMATICO"));
         tv::Table& t = *dm->tblcheque;
         QCOMPARE(t.filter(), kDefaultFilter);
         QCOMPARE(t.indexName(), QString("vencimento"));
@@ -486,17 +488,17 @@ private slots:
         if (quementrou == 0) {
             QCOMPARE(seen[1].text, QString("Usuário não autorizado a realizar a operação !"));
             QVERIFY(!frmprinc->isVisible());
-            QCOMPARE(frmprinc->quem, 0);
+            QCOMPARE(frmprinc->login().quem, 0);
         } else {
-            QCOMPARE(frmprinc->quementrou, quementrou);
-            QCOMPARE(frmprinc->quemfez, quementrou);
+            QCOMPARE(frmprinc->login().quementrou, quementrou);
+            QCOMPARE(frmprinc->login().quemfez, quementrou);
             QVERIFY(frmprinc->isVisible());
             QVERIFY(dm->tblcheque->isOpen()); // and the list was filled
         }
         if (!login.isEmpty())
             QCOMPARE(seen[0].title, QString("Segurança"));
         else
-            QCOMPARE(frmprinc->nomequementrou, QString("AUTOMATICO"));
+            QCOMPARE(frmprinc->login().nomequementrou, QString("AUTOMATICO"));
     }
 
     void authorisationAsksForASupervisor() {
@@ -504,22 +506,22 @@ private slots:
         QList<Seen> seen;
         answerModals(&seen, 1, Qt::Key_Return, "caixa", "123");
         frmprinc->FormActivate();
-        QCOMPARE(frmprinc->quementrou, 2);
-        QVERIFY(autoriza(180)); // the logged-in user holds it: no dialog
-        QCOMPARE(frmprinc->quemfez, 2);
+        QCOMPARE(frmprinc->login().quementrou, 2);
+        QVERIFY(frmprinc->login().autoriza(180)); // the logged-in user holds it: no dialog
+        QCOMPARE(frmprinc->login().quemfez, 2);
 
         answerModals(&seen, 1, Qt::Key_Return, "supervisor", "123");
-        QVERIFY(autoriza(181));
-        QCOMPARE(frmprinc->quem, 1);
-        QCOMPARE(frmprinc->quemfez, 1);
-        QCOMPARE(frmprinc->quementrou, 2);
-        QVERIFY(!frmprinc->nomequem.isEmpty());
+        QVERIFY(frmprinc->login().autoriza(181));
+        QCOMPARE(frmprinc->login().quem, 1);
+        QCOMPARE(frmprinc->login().quemfez, 1);
+        QCOMPARE(frmprinc->login().quementrou, 2);
+        QVERIFY(!frmprinc->login().nomequem.isEmpty());
 
         answerModals(&seen, 1, Qt::Key_Escape); // the logged-in user is tested first again
-        QVERIFY(!autoriza(181));
-        QCOMPARE(frmprinc->quem, 0);
-        QCOMPARE(frmprinc->nomequem, QString());
-        QCOMPARE(frmprinc->quemfez, 1);
+        QVERIFY(!frmprinc->login().autoriza(181));
+        QCOMPARE(frmprinc->login().quem, 0);
+        QCOMPARE(frmprinc->login().nomequem, QString());
+        QCOMPARE(frmprinc->login().quemfez, 1);
     }
 
     // Data that cannot be opened end the start with one message naming them: the window does not

@@ -1,5 +1,6 @@
 // The commands of the cheque list worked from its grid and buttons: change, new, delete under
 // authorisation, the status switch and the grid's keys, on SQLite and on PostgreSQL.
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
@@ -29,9 +30,10 @@ namespace {
 // The list as it stands after the start-up login of `user` (the login itself is tested with the
 // main window): the window active, the list filtered and focused.
 void startAs(int user, bool passwords) {
-    frmprinc->entrou = true;
-    frmprinc->quementrou = frmprinc->quem = frmprinc->quemfez = user;
-    frmprinc->pedirsenha = passwords;
+    Login& login = frmprinc->login();
+    login.entrou = true;
+    login.quementrou = login.quem = login.quemfez = user;
+    login.pedirsenha = passwords;
     frmprinc->show();
     frmprinc->activateWindow();
     if (!QTest::qWaitForWindowActive(frmprinc))
@@ -235,7 +237,7 @@ private slots:
         QCOMPARE(frmprinc->ui()->edttotal->text(), total);
         QVERIFY(!dm->dbdados.inTransaction());
         if (login == "supervisor")
-            QCOMPARE(frmprinc->quemfez, 1);
+            QCOMPARE(frmprinc->login().quemfez, 1);
     }
 
     void statusSwitchesBothWays_data() { addBackends(); }

@@ -3,6 +3,7 @@
 // For window tests that link the program's windows: the data module and the main window on a
 // fresh demo working directory, which is the current directory while the object lives. The main
 // database is a SQLite file in the directory, or a new database on the test PostgreSQL server.
+#include "access/usenha.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "tests/common/testsupport.h"
@@ -27,7 +28,7 @@ public:
         }
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_);
-        frmprinc = new Tfrmprinc;
+        frmprinc = new Tfrmprinc(login_);
         dm = new Tdm;
         dm->DataModuleCreate();
     }
@@ -50,8 +51,11 @@ public:
     QString tempPath(const QString& name) const { return dir_.filePath(name); }
     // The server database, empty in local mode.
     const QString& database() const { return database_; }
+    // The program's login state, which the main window reads and sets.
+    Login& login() { return login_; }
 
 private:
+    Login login_;
     QTemporaryDir dir_;
     QString workDir_, previousDir_, database_;
 };

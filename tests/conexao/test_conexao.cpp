@@ -163,7 +163,7 @@ private:
 class Form {
 public:
     Form() : form_(new Tfrmcheque(frmprinc)) {
-        form_->novo = true;
+        frmprinc->preparacheque(*form_, true);
         form_->show();
         form_->activateWindow();
         if (!QTest::qWaitForWindowActive(form_))

@@ -221,6 +221,7 @@ class TestDocumentosCliente : public QObject {
     QString documentos_; // the documents folder of the data area
     std::unique_ptr<ServidorHttp> servidor_;
     std::unique_ptr<QPlainTextEdit> memo_;
+    QMetaObject::Connection memoLigado_; // memo_ shows the data module's client documents
 
     QString temp() const { return trabalho_ + "/temp"; }
 
@@ -293,7 +294,9 @@ private slots:
         servidor_->esquece();
         dm->documentos->cancela();
         dm->pesquisa_cli = false;
-        dm->memoDocumento = memo_.get();
+        QObject::disconnect(memoLigado_);
+        memoLigado_ =
+            QObject::connect(dm, &Tdm::documentocliente, memo_.get(), &QPlainTextEdit::setPlainText);
         memo_->setPlainText("texto anterior");
         configura(true);
         for (const QString& f : arquivosEm(temp()))
@@ -677,7 +680,7 @@ private slots:
     }
 
     void semMemoApagaACopia() {
-        dm->memoDocumento = nullptr;
+        QObject::disconnect(memoLigado_);
         dm->pesquisa_cli = true;
         QVERIFY(mostraEEspera(1));
         QCOMPARE(arquivosEm(temp()), QStringList{});

@@ -3,6 +3,7 @@
 // stand, how the list flows over pages, and the pictures. The commands themselves are worked
 // through their buttons: the preview window, its PDF button, and printing on a machine without a
 // printer.
+#include "access/usenha.h"
 #include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
@@ -314,7 +315,7 @@ private slots:
         frmprinc->show();
         frmprinc->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frmprinc));
-        QTRY_VERIFY(frmprinc->entrou);
+        QTRY_VERIFY(frmprinc->login().entrou);
         // The client register open, as any client lookup leaves it: the responsible client's
         // name is looked up in it.
         dm->tblcli->open();
