@@ -1,6 +1,6 @@
 #include "app/documentos.h"
 
-#include "util/rede.h"
+#include "app/rede.h"
 #include "util/windows1252.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "cheques/ubuscabanco.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/datasource.h"
 #include "platform/gridmodel.h"
+#include "platform/lookupsearch.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
-#include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscabanco.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "cheques/ucheque.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
 #include "clients/uavisocli.h"

@@ -1,8 +1,8 @@
 #include "cheques/uprinc.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
 #include "cheques/uqrcheques.h"

@@ -1,8 +1,8 @@
 #include "clients/ubuscacli.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
 #include "app/documentos.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/uavisocli.h"
 #include "clients/ucadcli.h"

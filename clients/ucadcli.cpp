@@ -1,7 +1,7 @@
 #include "clients/ucadcli.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/ubuscacidades.h"
 #include "platform/dberror.h"

@@ -1,6 +1,6 @@
 #include "clients/ufiltrocli.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"

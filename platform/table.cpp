@@ -137,7 +137,7 @@ Field& Table::addField(const QString& name, FieldType type, int size) {
     if (!isIdentifier(name) || fieldIndex_.contains(name.toLower()))
         throw DbError(QString("Nome de campo inválido ou repetido: %1").arg(name));
     const int index = int(fields_.size());
-    fields_.push_back(std::make_unique<Field>(*this, index, name, type, size));
+    fields_.push_back(std::make_unique<Field>(static_cast<FieldStore&>(*this), index, name, type, size));
     fieldIndex_.insert(name.toLower(), index);
     return *fields_.back();
 }

@@ -24,7 +24,7 @@ class RowSource;
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
 // it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken
 // back or put back, so the cursor never shows what the database does not hold.
-class Table : public QObject, private TransactionParticipant {
+class Table : public QObject, private TransactionParticipant, private FieldStore {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -135,10 +135,6 @@ public:
     void readRows(int first, int count);
     QString textAt(int row, int fieldIndex);
 
-    // Used by Field.
-    QVariant currentValue(int fieldIndex);
-    void setBufferValue(int fieldIndex, const QVariant& value);
-
 signals:
     void reset(); // the rows were read again (open, filter, index, refresh)
     void closed();
@@ -150,6 +146,10 @@ signals:
     void stateChanged();
 
 private:
+    // What the fields read and write.
+    QVariant currentValue(int fieldIndex) override;
+    void setBufferValue(int fieldIndex, const QVariant& value) override;
+
     struct Row {
         QVariantList values; // declared stored fields, converted
         QVariantList order;  // ordering columns, as stored

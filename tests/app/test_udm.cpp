@@ -1,7 +1,7 @@
 // The data module started as the program starts it, in a working directory made by the admin tool
 // (SQLite files and the PostgreSQL test server), and the texts that its fields show.
+#include "access/tarvolinapp.h"
 #include "app/documentos.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"

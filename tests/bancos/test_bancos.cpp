@@ -1,7 +1,7 @@
 // The bank lookup, localizabanco and the lookup window, worked with real keys on real widgets over
 // the 511 banks of bancos.csv, on SQLite and on PostgreSQL.
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
 #include "cheques/uprinc.h"

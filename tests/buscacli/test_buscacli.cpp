@@ -1,5 +1,5 @@
 // The client search window worked from its grid, as a user works it, on the demo register.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ubuscacli.h"

@@ -1,5 +1,5 @@
 // The client edit form worked with real keys on the demo register.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "clients/ucadcli.h"

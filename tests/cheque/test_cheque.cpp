@@ -1,7 +1,7 @@
 // The cheque entry form worked as a user works it: the form opened from the list with INS or
 // ENTER, real keys in real boxes, the demo working directory on SQLite and on PostgreSQL.
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
 #include "cheques/ucheque.h"

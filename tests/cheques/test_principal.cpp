@@ -1,7 +1,7 @@
 // The main window worked as a user works it: real widgets, real keys, a working directory made by
 // the admin tool on SQLite and on PostgreSQL.
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "cheques/uqrimagem.h"

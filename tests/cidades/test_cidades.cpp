@@ -1,6 +1,6 @@
 // The city lookup window, filtracidade and the city fields of the client edit form, worked with
 // real keys on real widgets over the 5,571 cities, on SQLite and on PostgreSQL.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/ubuscacidades.h"
 #include "platform/widgets/formconventions.h"

@@ -1,7 +1,7 @@
 // The commands of the cheque list worked from its grid and buttons: change, new, delete under
 // authorisation, the status switch and the grid's keys, on SQLite and on PostgreSQL.
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"

@@ -2,7 +2,7 @@
 
 // For window tests that run each case on both backends: the demo working directory made once on
 // SQLite and once on the test PostgreSQL server, and the data module opened on either per case.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "tests/common/testsupport.h"
 

@@ -2,7 +2,7 @@
 // this test's own, stopped and started again between key presses on the real windows. Every
 // command that cannot reach the server says so once in the system's box, the cheque form keeps
 // what was typed, and the next command after the server is back connects again.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"

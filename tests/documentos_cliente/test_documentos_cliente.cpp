@@ -2,15 +2,15 @@
 // made by the admin tool, documents copied from its data area or served over HTTP by a small server
 // that this test runs on 127.0.0.1, port 12004, in a thread of its own; and the client search window
 // worked with its arrow keys while that server takes its time.
+#include "access/tarvolinapp.h"
 #include "app/documentos.h"
-#include "app/tarvolinapp.h"
+#include "app/rede.h"
 #include "app/udm.h"
 #include "clients/ubuscacli.h"
 #include "platform/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/common/testsupport.h"
 #include "ui_ubuscacli.h"
-#include "util/rede.h"
 #include "util/ufuncoes.h"
 
 #include <QDir>

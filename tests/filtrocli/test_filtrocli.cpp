@@ -1,6 +1,6 @@
 // The client filter form worked from the keyboard over a real client table, on SQLite and on
 // PostgreSQL working directories made by the admin tool.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/ufiltrocli.h"
 #include "platform/widgets/formconventions.h"

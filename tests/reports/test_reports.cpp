@@ -3,8 +3,8 @@
 // stand, how the list flows over pages, and the pictures. The commands themselves are worked
 // through their buttons: the preview window, its PDF button, and printing on a machine without a
 // printer.
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "cheques/uqrcheques.h"

@@ -2,7 +2,7 @@
 // as a process of its own, offscreen, with the watcher plugin noting its windows and answering its
 // boxes. A start that cannot go on shows one message that says what is missing and where, and the
 // program ends at once with a failure status; a good start and a refused login end as before.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "tests/common/testsupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // widths, no version table) brought up to date by the program's start and by
 // `tarvolin-admin upgrade`, on SQLite and on PostgreSQL: every row and value kept, the new widths,
 // the newest version, once only.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
 #include "schema/tables.h"

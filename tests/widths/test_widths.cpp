@@ -2,7 +2,7 @@
 // column goes through the cheque form and the client edit form, opened as the user opens them,
 // and comes back whole; and no box of either form takes more than its field holds. On SQLite and
 // on PostgreSQL.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/ucheque.h"
 #include "cheques/uprinc.h"

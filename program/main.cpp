@@ -1,5 +1,5 @@
+#include "access/tarvolinapp.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 

@@ -1,4 +1,4 @@
-#include "platform/widgets/lookupsearch.h"
+#include "platform/lookupsearch.h"
 
 #include "platform/table.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers for files and hosts on the network: one blocking HTTP GET into a file, the size of a file
-// and the IPv4 address of a host. They need QtNetwork, so they build into the application library
-// rather than the GUI-free core.
+// and the IPv4 address of a host. They stand beside the client documents, which alone fetch over the
+// network: QtNetwork is linked here and nowhere below.
 
 #include <QString>
 #include <QtGlobal>

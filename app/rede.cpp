@@ -1,4 +1,4 @@
-#include "util/rede.h"
+#include "app/rede.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 
 #include "access/ualerta.h"
 #include "app/udm.h"
