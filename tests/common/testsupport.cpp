@@ -143,7 +143,7 @@ QString listsDir() {
 
 QString builtProgram(const QString& name) {
     const QDir bin(QProcessEnvironment::systemEnvironment().value("TARVOLIN_BINARY_DIR"));
-    QStringList places{"tools", "app", "bench", "."};
+    QStringList places{"tools", "program", "bench", "."};
     for (const QString& sub :
          QDir(bin.absoluteFilePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         places << "tests/" + sub;
