@@ -53,9 +53,7 @@ bool TarvolinApplication::running() {
 QString textodoerro() {
     try {
         throw;
-    } catch (const tv::DbError& e) {
-        return e.text();
-    } catch (const tv::ConversionError& e) {
+    } catch (const tv::Error& e) {
         return e.text();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -12,7 +12,7 @@
 #include "bench/pdflistbench.h"
 #include "bench/report.h"
 #include "bench/savebench.h"
-#include "platform/dberror.h"
+#include "util/error.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
             rows << PdfListBench(connections, options).run(sizeLabel(options.pdfCheques));
         }
         QTextStream(stdout) << header(options) << markdownTable(rows);
-    } catch (const tv::DbError& e) {
+    } catch (const tv::Error& e) {
         QTextStream(stderr) << "tarvolin-bench: " << e.text() << "\n";
         return 1;
     } catch (const std::exception& e) {
