@@ -7,6 +7,7 @@
 #include "cheques/uqrimagem.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/radiogroup.h"
+#include "tests/common/backends.h"
 #include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/pdfpages.h"
@@ -31,17 +32,20 @@
 namespace {
 
 using Seen = tv::test::SeenModal;
+using tv::test::addBackends;
 using tv::test::answerModals;
+using tv::test::Backend;
+using tv::test::backendName;
 
 // A working directory and the program's data module and main window on it.
 class Program {
 public:
     // `damage` changes the working directory before the program starts; the data module is then
     // opened as the program's start opens it, and the window shows only when that succeeded.
-    Program(const QString& backend, bool passwords, bool activate = true,
+    Program(Backend backend, bool passwords, bool activate = true,
             const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
-        if (backend == "sqlite") {
+        if (backend == Backend::Local) {
             tv::test::makeDemo(workDir_, passwords);
         } else {
             const tv::test::PgServer pg = tv::test::pgServer();
@@ -137,12 +141,6 @@ QString expectedTotal(tv::Table& t) {
 const QString kDefaultFilter = "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
                                "vencimento<='2099-12-31'";
 
-void addBackends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
-}
-
 } // namespace
 
 class TestPrincipal : public QObject {
@@ -151,7 +149,7 @@ class TestPrincipal : public QObject {
 private slots:
     void startsWithEveryChequeInDueDateOrder_data() { addBackends(); }
     void startsWithEveryChequeInDueDateOrder() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         QVERIFY(frmprinc->windowTitle().startsWith("Tarvolin v." + versaoprograma()));
@@ -185,38 +183,39 @@ private slots:
         QCOMPARE(displayName, QString("Tarvolin-conferencia"));
         QCOMPARE(QCoreApplication::applicationName(), QString("Tarvolin"));
 
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         QCOMPARE(frmprinc->windowTitle(), "Tarvolin v." + versaoprograma());
     }
 
     void filterTextsAreBuiltFromTheFields_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s apostrophe", b) << b << "edttitular"
-                                              << "d'avila" << -1 << " and nome like '%D''AVILA%'";
-            QTest::addRow("%s cnpj", b) << b << "edtcnpj"
-                                        << "123" << -1 << " and cnpj like '%123%'";
-            QTest::addRow("%s ie", b) << b << "edtie"
-                                      << "mg" << -1 << " and ie like '%MG%'";
-            QTest::addRow("%s banco", b) << b << "edtbanco"
-                                         << "brasil" << -1 << " and banco like '%BRASIL%'";
-            QTest::addRow("%s documento", b) << b << "edtdocumento"
-                                             << "0001" << -1 << " and documento like '%0001%'";
-            QTest::addRow("%s depositados", b) << b << ""
-                                               << "" << 0 << " and status like 'D'";
-            QTest::addRow("%s abertos", b) << b << ""
-                                           << "" << 1 << " and status like 'A'";
-            QTest::addRow("%s tudo", b) << b << ""
-                                        << "" << 2 << "";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s apostrophe", backendName(b))
+                << b << "edttitular"
+                << "d'avila" << -1 << " and nome like '%D''AVILA%'";
+            QTest::addRow("%s cnpj", backendName(b)) << b << "edtcnpj"
+                                                     << "123" << -1 << " and cnpj like '%123%'";
+            QTest::addRow("%s ie", backendName(b)) << b << "edtie"
+                                                   << "mg" << -1 << " and ie like '%MG%'";
+            QTest::addRow("%s banco", backendName(b)) << b << "edtbanco"
+                                                      << "brasil" << -1 << " and banco like '%BRASIL%'";
+            QTest::addRow("%s documento", backendName(b)) << b << "edtdocumento"
+                                                          << "0001" << -1 << " and documento like '%0001%'";
+            QTest::addRow("%s depositados", backendName(b)) << b << ""
+                                                            << "" << 0 << " and status like 'D'";
+            QTest::addRow("%s abertos", backendName(b)) << b << ""
+                                                        << "" << 1 << " and status like 'A'";
+            QTest::addRow("%s tudo", backendName(b)) << b << ""
+                                                     << "" << 2 << "";
         }
     }
     void filterTextsAreBuiltFromTheFields() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         QFETCH(int, status);
@@ -242,7 +241,7 @@ private slots:
 
     void orderingKeysApplyTheFilterAgain_data() { addBackends(); }
     void orderingKeysApplyTheFilterAgain() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         p.ui().edttitular->setText("A");
@@ -264,7 +263,7 @@ private slots:
     }
 
     void emptyListTotalsZero() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         p.ui().edttitular->setText("NINGUEM TEM ESTE NOME");
         QTest::mouseClick(p.ui().btok, Qt::LeftButton);
@@ -273,7 +272,7 @@ private slots:
     }
 
     void invalidDatesAreRepairedOrRefused() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtdti->setFocus();
@@ -323,7 +322,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, messages);
         QFETCH(QString, code);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -362,7 +361,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, wrong);
         QFETCH(QString, right);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         tv::Table& t = *dm->tblcheque;
@@ -393,7 +392,7 @@ private slots:
     }
     void clientSearchLeftWithoutChoosing() {
         QFETCH(QString, how);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -426,7 +425,7 @@ private slots:
     }
 
     void clientChosenInTheSearchWindow() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -441,7 +440,7 @@ private slots:
     }
 
     void clientFieldThatIsNotACodeIsRefusedWhenApplying() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         const QString before = dm->tblcheque->filter();
         const QString total = p.ui().edttotal->text();
@@ -474,7 +473,7 @@ private slots:
         QFETCH(QString, configs);
         QFETCH(QString, login);
         QFETCH(int, quementrou);
-        Program p("sqlite", true, false);
+        Program p(Backend::Local, true, false);
         if (!configs.isEmpty())
             dm->dblocal.exec(configs);
         // A refusal shows its message after the dialog: both are answered as they open.
@@ -502,7 +501,7 @@ private slots:
     }
 
     void authorisationAsksForASupervisor() {
-        Program p("sqlite", true, false);
+        Program p(Backend::Local, true, false);
         QList<Seen> seen;
         answerModals(&seen, 1, Qt::Key_Return, "caixa", "123");
         frmprinc->FormActivate();
@@ -541,7 +540,7 @@ private slots:
         QFETCH(QStringList, needles);
         QFETCH(bool, dataOpen);
         EveryModal boxes;
-        Program p("sqlite", false, false, [damage](const QString& dir) {
+        Program p(Backend::Local, false, false, [damage](const QString& dir) {
             if (damage == "remove dblocal")
                 QFile::remove(dir + "/dblocal.db");
             else if (damage == "drop configs")
@@ -563,7 +562,7 @@ private slots:
     }
 
     void enterWalksTheFilterFields() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtdti->setFocus();
@@ -587,7 +586,7 @@ private slots:
     // before anything opens the client register, cut to 20 characters.
     void clientNamesShowRightAfterStartUp_data() { addBackends(); }
     void clientNamesShowRightAfterStartUp() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         QVERIFY(!dm->tblcli->isOpen());
