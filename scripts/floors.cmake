@@ -4,27 +4,33 @@ cmake_minimum_required(VERSION 3.25)
 # the floors below it only, and no modules include each other, directly or round a longer circle.
 # Run by the build (cmake -DSOURCE_DIR=... -P floors.cmake); a broken floor fails it and says where.
 
-# From the ground up; folders on one floor (app and tools) stand beside each other and do not
-# include each other.
+# The folders from the ground up, each with the folders below it that it may include besides itself
+# (docs/architecture.md): a floor rests on the floors below it; app/ and tools/ stand side by side,
+# and so do platform/widgets/ and platform/report/.
 set(floors
-  "util"
-  "platform"
-  "platform/report;platform/widgets"
-  "schema"
-  "app;tools"
-  "access"
-  "clients"
-  "cheques"
-  "program")
+  "util:"
+  "platform:util"
+  "platform/widgets:util,platform"
+  "platform/report:util,platform"
+  "schema:util,platform"
+  "app:util,platform,schema"
+  "tools:util,platform,schema"
+  "access:util,platform,platform/widgets,platform/report,schema,app"
+  "clients:util,platform,platform/widgets,platform/report,schema,app,access"
+  "cheques:util,platform,platform/widgets,platform/report,schema,app,access,clients"
+  "program:util,platform,platform/widgets,platform/report,schema,app,access,clients,cheques")
 
-set(rank 0)
 set(folders "")
 foreach(floor IN LISTS floors)
-  math(EXPR rank "${rank} + 1")
-  foreach(folder ${floor})
-    set(rank_of_${folder} ${rank})
-    list(APPEND folders ${folder})
-  endforeach()
+  string(REPLACE ":" ";" parts "${floor}")
+  list(GET parts 0 folder)
+  list(APPEND folders ${folder})
+  set(below_${folder} "")
+  list(LENGTH parts count)
+  if(count GREATER 1)
+    list(GET parts 1 below)
+    string(REPLACE "," ";" below_${folder} "${below}")
+  endif()
 endforeach()
 
 set(faults "")
@@ -40,10 +46,10 @@ foreach(folder IN LISTS folders)
       string(REGEX REPLACE "^#include \"([^\"]+)\".*$" "\\1" header "${line}")
       get_filename_component(target_folder "${header}" DIRECTORY)
       string(REGEX REPLACE "\\.[^./]+$" "" target_module "${header}")
-      if(NOT DEFINED rank_of_${target_folder})
+      if(NOT target_folder IN_LIST folders)
         continue() # not a folder of the floors (the build's generated headers, tests)
       endif()
-      if(NOT target_folder STREQUAL folder AND NOT rank_of_${target_folder} LESS rank_of_${folder})
+      if(NOT target_folder STREQUAL folder AND NOT target_folder IN_LIST below_${folder})
         list(APPEND faults "${source} includes ${header}, which is not on a floor below ${folder}/")
       endif()
       if(NOT target_module STREQUAL module)
