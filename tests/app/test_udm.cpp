@@ -221,9 +221,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(sqliteTemplate_ + "/temp"));
         {
             tv::Session session("seed-local");
-            session.open();
             tv::Database db(session, "banco");
-            db.directory = sqliteTemplate_ + "/dados";
+            tv::test::configure(session, db, Backend::Local, sqliteTemplate_ + "/dados");
             db.open();
             seed(db);
         }
@@ -231,25 +230,13 @@ private slots:
 
         // The server database; a missing server fails the tests that need it, never skips them.
         try {
-            const tv::test::PgServer pg = tv::test::pgServer();
             pgTemplate_ = templates_.path() + "/postgres";
             pgName_ = "tvudm_" + QString::number(QCoreApplication::applicationPid());
             tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-            if (tv::test::runAdminTool({"settings", pgTemplate_, "--server", pg.host, "--port",
-                                        QString::number(pg.port), "--user", pg.user, "--database", pgName_,
-                                        "--no-passwords"},
-                                       pg.password) != 0 ||
-                tv::test::runAdminTool({"create", pgTemplate_}) != 0)
-                throw std::runtime_error("the server database could not be made");
+            tv::test::makeServerWorkDir(pgTemplate_, pgName_, false);
             tv::Session session("seed-remote");
-            session.type = tv::SessionType::Remote;
-            session.remoteAddress = pg.host;
-            session.remotePort = pg.port;
-            session.remoteUser = pg.user;
-            session.remotePassword = pg.password;
-            session.open();
             tv::Database db(session, "banco");
-            db.remoteDatabase = pgName_;
+            tv::test::configure(session, db, Backend::Server, pgName_);
             db.open();
             seed(db);
         } catch (const std::exception& e) {

@@ -48,19 +48,10 @@ public:
         if (backend == Backend::Local) {
             tv::test::makeDemo(workDir_, passwords);
         } else {
-            const tv::test::PgServer pg = tv::test::pgServer();
             pgName_ = "tvwin_" + QString::number(QCoreApplication::applicationPid()) + "_" +
                       QString::number(++count_);
-            QStringList settings{
-                "settings", workDir_, "--server",   pg.host, "--port", QString::number(pg.port),
-                "--user",   pg.user,  "--database", pgName_};
-            if (!passwords)
-                settings << "--no-passwords";
-            if (tv::test::runAdminTool(settings, pg.password) != 0 ||
-                tv::test::runAdminTool({"create", workDir_}) != 0 ||
-                tv::test::runAdminTool(
-                    {"generate", workDir_, "--cheques", "80", "--clients", "12", "--seed", "3"}) != 0)
-                throw std::runtime_error("the server database could not be made");
+            tv::test::makeServerWorkDir(workDir_, pgName_, passwords,
+                                        {"--cheques", "80", "--clients", "12", "--seed", "3"});
         }
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_);

@@ -240,18 +240,10 @@ private slots:
 
     void searchOnPostgres() {
         window_.reset();
-        const tv::test::PgServer pg = tv::test::pgServer();
         const QString name = "tvbusca_" + QString::number(QCoreApplication::applicationPid());
         const QString work = demo_->tempPath("servidor");
-        QCOMPARE(
-            tv::test::runAdminTool({"settings", work, "--server", pg.host, "--port", QString::number(pg.port),
-                                    "--user", pg.user, "--database", name, "--no-passwords"},
-                                   pg.password),
-            0);
-        QCOMPARE(tv::test::runAdminTool({"create", work}), 0);
-        QCOMPARE(
-            tv::test::runAdminTool({"generate", work, "--cheques", "10", "--clients", "60", "--seed", "11"}),
-            0);
+        QVERIFY_THROWS_NO_EXCEPTION(tv::test::makeServerWorkDir(
+            work, name, false, {"--cheques", "10", "--clients", "60", "--seed", "11"}));
         Tdm* local = dm;
         const QString before = QDir::currentPath();
         QDir::setCurrent(work);

@@ -82,17 +82,10 @@ public:
         if (backend == Backend::Local) {
             tv::test::makeDemo(work_, false);
         } else {
-            const tv::test::PgServer pg = tv::test::pgServer(); // throws without a server
             pgName_ = "tvfiltro_" + QString::number(QCoreApplication::applicationPid());
             tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-            if (tv::test::runAdminTool({"settings", work_, "--server", pg.host, "--port",
-                                        QString::number(pg.port), "--user", pg.user, "--database", pgName_,
-                                        "--no-passwords"},
-                                       pg.password) != 0 ||
-                tv::test::runAdminTool({"create", work_}) != 0 ||
-                tv::test::runAdminTool(
-                    {"generate", work_, "--cheques", "10", "--clients", "20", "--seed", "5"}) != 0)
-                throw std::runtime_error("the server database could not be made");
+            tv::test::makeServerWorkDir(work_, pgName_, false,
+                                        {"--cheques", "10", "--clients", "20", "--seed", "5"});
         }
     }
     ~Cadastro() {
