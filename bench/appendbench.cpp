@@ -1,5 +1,7 @@
 #include "bench/appendbench.h"
 
+#include "platform/transaction.h"
+
 #include <QDate>
 
 namespace tv::bench {
@@ -34,21 +36,14 @@ QList<AppendBench::ColumnValue> AppendBench::newCheque(int serial) {
 
 double AppendBench::oursAppend(int serial) {
     const QList<ColumnValue> values = newCheque(serial);
-    Database& db = connections_.db();
     Stopwatch watch;
     watch.start();
-    db.startTransaction();
-    try {
-        cheques_.append();
-        for (const ColumnValue& v : values)
-            cheques_.field(v.column).setValue(v.value);
-        cheques_.post();
-        db.commit();
-    } catch (...) {
-        cheques_.cancel();
-        db.rollback();
-        throw;
-    }
+    Transaction t(cheques_);
+    cheques_.append();
+    for (const ColumnValue& v : values)
+        cheques_.field(v.column).setValue(v.value);
+    cheques_.post();
+    t.commit();
     return watch.stop();
 }
 

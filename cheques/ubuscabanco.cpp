@@ -4,6 +4,7 @@
 #include "access/ualerta.h"
 #include "app/udm.h"
 #include "platform/datasource.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
 #include "platform/lookupsearch.h"
 #include "platform/widgets/buttonkeys.h"

@@ -7,6 +7,7 @@
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
+#include "platform/transaction.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
@@ -488,17 +489,17 @@ void Tfrmcheque::gravaCampos(bool todos) {
 
 void Tfrmcheque::grava(double movimento) {
     tv::Table& t = *dm->tblcheque;
-    tv::changeInTransaction(t, [&] {
-        if (novo) {
-            t.append();
-            t.field("status").setValue(QStringLiteral("A"));
-        } else {
-            t.edit(*lido_);
-        }
-        gravaCampos(novo);
-        t.field("movimento").setValue(movimento);
-        t.post();
-    });
+    tv::Transaction transacao(t);
+    if (novo) {
+        t.append();
+        t.field("status").setValue(QStringLiteral("A"));
+    } else {
+        t.edit(*lido_);
+    }
+    gravaCampos(novo);
+    t.field("movimento").setValue(movimento);
+    t.post();
+    transacao.commit();
 }
 
 void Tfrmcheque::btsalvaClick() {

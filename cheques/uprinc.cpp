@@ -10,7 +10,9 @@
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
+#include "platform/transaction.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
@@ -40,12 +42,6 @@ const char* const kDataFinal = "31/12/2099";
 // conversion error before anything is changed.
 QString dataFiltro(const QLineEdit* edit) {
     return "'" + textodata(tv::maskText(edit)).toString("yyyy-MM-dd") + "'";
-}
-
-// A LIKE pattern that contains the typed text, every quote doubled.
-QString contem(const QString& text) {
-    QString t = text;
-    return "'%" + t.replace("'", "''") + "%'";
 }
 
 bool numeroInteiro(const QString& text) {
@@ -264,9 +260,9 @@ void Tfrmprinc::btokClick() {
                                                          {ui_->edtdocumento, " and documento like "}};
     for (const auto& [edit, clausula] : textos)
         if (!edit->text().isEmpty())
-            filtro += clausula + contem(edit->text());
+            filtro += clausula + tv::filterPattern(edit->text(), tv::TextMatch::Contains);
     if (ui_->RadioGroup1->itemIndex() >= 0)
-        filtro += " and status like '" + ui_->lb_rdgroup->text() + "'";
+        filtro += " and status like " + tv::filterPattern(ui_->lb_rdgroup->text(), tv::TextMatch::Whole);
 
     cheques.setView(indice, filtro, true);
     if (ordem >= 0)
@@ -495,7 +491,9 @@ namespace {
 void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
     tv::Table& t = *dm->tblcheque;
     try {
-        tv::changeInTransaction(t, [&] { muda(t); });
+        tv::Transaction transacao(t);
+        muda(t);
+        transacao.commit();
     } catch (const tv::DbError& erro) {
         if (erro.fault() == tv::DbFault::Vanished) {
             try {

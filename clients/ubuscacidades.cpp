@@ -3,6 +3,7 @@
 #include "access/tarvolinapp.h"
 #include "access/ualerta.h"
 #include "app/udm.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
 #include "platform/lookupsearch.h"
 #include "platform/widgets/buttonkeys.h"

@@ -9,6 +9,7 @@
 #include "clients/ufiltrocli.h"
 #include "clients/uimagem.h"
 #include "platform/datasource.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
@@ -230,11 +231,10 @@ QString Tfrmbuscacli::textoPalavras(const QString& busca) {
 }
 
 QString Tfrmbuscacli::filtroPalavras(const QString& busca) {
-    QString palavras = textoPalavras(busca);
-    palavras.replace("'", "''"); // a quote typed is only text
+    const QString palavras = tv::filterLiteral("%" + textoPalavras(busca) + "%");
     QStringList partes;
     for (const char* campo : kCamposPalavras)
-        partes << QString("(TEXTSEARCH('%%1%' IN %2))").arg(palavras, campo);
+        partes << "(TEXTSEARCH(" + palavras + " IN " + campo + "))";
     return partes.join(" or ");
 }
 

@@ -5,6 +5,7 @@
 #include "app/udm.h"
 #include "clients/ubuscacidades.h"
 #include "platform/dberror.h"
+#include "platform/transaction.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
@@ -370,34 +371,34 @@ void Tfrmcadcli::grava() {
     t.close();
     t.setView("", QString(), false);
     t.open();
-    tv::changeInTransaction(t, [&] {
-        const QString codigo = ui_->edtcodigo->text();
-        const bool existe = !codigo.isEmpty() && t.findKey({codigo.toLongLong()});
-        // A client no longer present is saved as a new one, under a new number.
-        const bool comoLido = existe && lido_ && lido_->key == t.recordKey();
-        qint64 previsto = 0;
-        if (comoLido) {
-            t.edit(*lido_);
-        } else if (existe) {
-            t.edit();
-        } else {
-            previsto = t.lastAutoIncValue() + 1;
-            t.append();
-            t.field("id").setValue(identificador(previsto));
-        }
-        gravaCampos(!comoLido);
-        if (existe && t.field("id").text().isEmpty())
-            t.field("id").setValue(identificador(codigo.toLongLong()));
+    tv::Transaction transacao(t);
+    const QString codigo = ui_->edtcodigo->text();
+    const bool existe = !codigo.isEmpty() && t.findKey({codigo.toLongLong()});
+    // A client no longer present is saved as a new one, under a new number.
+    const bool comoLido = existe && lido_ && lido_->key == t.recordKey();
+    qint64 previsto = 0;
+    if (comoLido) {
+        t.edit(*lido_);
+    } else if (existe) {
+        t.edit();
+    } else {
+        previsto = t.lastAutoIncValue() + 1;
+        t.append();
+        t.field("id").setValue(identificador(previsto));
+    }
+    gravaCampos(!comoLido);
+    if (existe && t.field("id").text().isEmpty())
+        t.field("id").setValue(identificador(codigo.toLongLong()));
+    t.post();
+    // Another workstation may have taken the number foreseen: the identifier follows the number
+    // the client really got, in the same transaction.
+    const qint64 recebido = t.field("codigo").asInteger();
+    if (!existe && recebido != previsto) {
+        t.edit();
+        t.field("id").setValue(identificador(recebido));
         t.post();
-        // Another workstation may have taken the number foreseen: the identifier follows the number
-        // the client really got, in the same transaction.
-        const qint64 recebido = t.field("codigo").asInteger();
-        if (!existe && recebido != previsto) {
-            t.edit();
-            t.field("id").setValue(identificador(recebido));
-            t.post();
-        }
-    });
+    }
+    transacao.commit();
 }
 
 void Tfrmcadcli::btsalvaClick() {

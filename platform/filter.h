@@ -10,7 +10,8 @@ namespace tv {
 // The filter language, written as the old engine's filters are (keywords and names ignore case):
 //   literals     'text' ('' is a quote), 12, -3, 10.50, true, false, null
 //   conditions   a = b, <>, !=, <, <=, >, >=; x is [not] null; x [not] like 'pattern' (% and _,
-//                case respected); TEXTSEARCH('words' IN field) (see filter_textsearch.h);
+//                case respected) [escape 'c'] (c before any character makes it stand for itself);
+//                TEXTSEARCH('words' IN field) (see filter_textsearch.h);
 //                not, and, or in that order of precedence; parentheses
 //   values       fields, literals, upper(x), lower(x), a + b (joins texts, a null text as the empty
 //                one; adds numbers)

@@ -223,12 +223,13 @@ private:
         const QString negation = l.negated ? QStringLiteral("NOT ") : QString();
         if (dialect_ == Dialect::Sqlite) {
             // SQLite's LIKE ignores case; GLOB respects it, as PostgreSQL's LIKE does.
-            const QString pattern = parameters_.text(likeToGlob(l.pattern));
+            const QString pattern = parameters_.text(likeToGlob(l.pattern, l.escape));
             return QStringLiteral("(%1 %2GLOB %3)").arg(operand, negation, pattern);
         }
-        // Without ESCAPE '' PostgreSQL would take a backslash of the pattern as an escape.
         const QString pattern = parameters_.text(l.pattern);
-        return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')").arg(operand, negation, pattern);
+        // Without ESCAPE '' PostgreSQL would take a backslash of the pattern as an escape.
+        const QString escape = l.escape.isNull() ? QStringLiteral("''") : parameters_.text(QString(l.escape));
+        return QStringLiteral("(%1 %2LIKE %3 ESCAPE %4)").arg(operand, negation, pattern, escape);
     }
 
     QString textSearch(const TextSearch& s) {

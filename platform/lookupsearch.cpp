@@ -12,10 +12,6 @@ QString typedSearch(const QString& text, QChar typed) {
     return letraOuEspaco ? text + typed.toUpper() : text;
 }
 
-QString filterLiteral(QString text) {
-    return "'" + text.replace("'", "''") + "'";
-}
-
 void locateOrWordSearch(Table& table, const QString& field, const QString& text, const QString& wordFilter) {
     if (!table.locate(field, text, true))
         table.setView(table.indexName(), wordFilter, true);

@@ -12,9 +12,6 @@ class Table;
 // character leaves it as it is.
 QString typedSearch(const QString& text, QChar typed);
 
-// A text as a quoted literal of the filter language (quotes doubled, so it stays text).
-QString filterLiteral(QString text);
-
 // Moves the table to the first row it shows whose field begins with the text (respecting case);
 // when no row does, shows the rows that the word-search filter finds instead.
 void locateOrWordSearch(Table& table, const QString& field, const QString& text, const QString& wordFilter);

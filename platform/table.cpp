@@ -922,23 +922,4 @@ void Table::enableControls() {
     }
 }
 
-// ---- a change in a transaction of its own ----
-
-void changeInTransaction(Table& table, const std::function<void()>& change) {
-    Database& db = table.database();
-    db.startTransaction();
-    try {
-        change();
-        db.commit();
-    } catch (...) {
-        table.cancel();
-        try {
-            db.rollback();
-        } catch (const DbError&) {
-            // The error that stopped the change is the one that says why.
-        }
-        throw;
-    }
-}
-
 } // namespace tv

@@ -228,9 +228,4 @@ private:
     bool rereadOnRollback_ = false; // the keys were read inside the transaction
 };
 
-// Runs one change of a table's records in a transaction of its own and commits it. When anything
-// fails, the transaction is rolled back, the table leaves its edit and shows exactly what it showed
-// before, and the first error is raised again (not whatever the rollback met after it).
-void changeInTransaction(Table& table, const std::function<void()>& change);
-
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "platform/dberror.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -52,19 +53,19 @@ QPair<int, int> runNextStep(Database& db) {
     int found = 0;
     const SchemaStep* step = nullptr;
     try {
-        db.startTransaction();
+        Transaction t(db);
         found = lockedVersion(db);
         if (found >= newestSchemaVersion()) { // another workstation got there first
-            db.commit();
+            t.commit();
             return {found, found};
         }
         step = &stepTo(found + 1);
         for (const QString& statement : step->statements(db.dialect()))
             db.exec(statement);
         writeVersion(db, step->version);
-        db.commit();
+        t.commit();
     } catch (const DbError& e) {
-        db.rollback();
+        // Rolled back already: the transaction ended with the try block.
         if (!step)
             throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
         throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")

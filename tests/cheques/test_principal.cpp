@@ -197,6 +197,9 @@ private slots:
                                                       << "brasil" << -1 << " and banco like '%BRASIL%'";
             QTest::addRow("%s documento", backendName(b)) << b << "edtdocumento"
                                                           << "0001" << -1 << " and documento like '%0001%'";
+            QTest::addRow("%s wildcards", backendName(b))
+                << b << "edttitular"
+                << "50%_" << -1 << " and nome like '%50\\%\\_%' escape '\\'";
             QTest::addRow("%s depositados", backendName(b)) << b << ""
                                                             << "" << 0 << " and status like 'D'";
             QTest::addRow("%s abertos", backendName(b)) << b << ""

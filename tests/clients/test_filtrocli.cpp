@@ -259,6 +259,11 @@ private slots:
                                     << "codigo>0  and nome like 'D''AVILA%'";
         QTest::newRow("two apostrophes")
             << QStringList{"edtobs='x'"} << "codigo>0  and upper(obs) like '%''X''%'";
+        // A wildcard typed is a character searched for, not a wildcard.
+        QTest::newRow("wildcards") << QStringList{"edtnome=50%_"}
+                                   << "codigo>0  and nome like '50\\%\\_%' escape '\\'";
+        QTest::newRow("backslash") << QStringList{"edtfone=1\\2"}
+                                   << "codigo>0  and fone like '%1\\\\2%' escape '\\'";
         // The clauses follow a fixed order, not the order of the edits on the form.
         QTest::newRow("every edit")
             << QStringList{"edtnome=n",    "edtfantasia=f", "edtbairro=b", "edtcidade=c",

@@ -1,6 +1,7 @@
 #include "tests/platform/filtertests.h"
 
 #include "platform/filter.h"
+#include "platform/filter_quoting.h"
 #include "platform/sqlitefunctions.h"
 #include "tests/common/testsupport.h"
 
@@ -188,6 +189,10 @@ private slots:
     void cleanupTestCase();
     void bothBackendsSelectTheSameRows_data();
     void bothBackendsSelectTheSameRows();
+    void quotingHelperWritesTheTexts_data();
+    void quotingHelperWritesTheTexts();
+    void typedTextIsOnlyText_data();
+    void typedTextIsOnlyText();
 
 private:
     std::unique_ptr<SqliteSample> sqlite_;
@@ -234,6 +239,18 @@ void FilterBackendsTest::bothBackendsSelectTheSameRows_data() {
     QTest::newRow("like backslash is literal") << "obs like '%\\d'" << Ids{6};
     QTest::newRow("like backslash escapes nothing") << "obs like 'a\\_b%'" << Ids{};
     QTest::newRow("like percent sign matched by underscore") << "obs like 'a_b_c%'" << Ids{6};
+    // With an escape character, what follows it stands for itself: a wildcard, a glob character,
+    // the escape itself or a plain letter.
+    QTest::newRow("like escaped percent sign") << "obs like '%b!%c%' escape '!'" << Ids{6};
+    QTest::newRow("like escaped percent sign is no wildcard") << "nome like 'MARIA!%' escape '!'" << Ids{};
+    QTest::newRow("like escaped underscore") << "nome like 'caixa\\_%' escape '\\'" << Ids{12};
+    QTest::newRow("like escaped underscore is no wildcard") << "nome like 'maria!_silva' escape '!'" << Ids{};
+    QTest::newRow("like escaped escape") << "obs like '%c\\\\d' escape '\\'" << Ids{6};
+    QTest::newRow("like escaped glob character") << "nome like 'ESTRELA!*%' escape '!'" << Ids{6};
+    QTest::newRow("like escaped letter") << "nome like '!MARIA%' escape '!'" << Ids{1};
+    QTest::newRow("like escape beside wildcards") << "obs like '_!_%' escape '!'" << Ids{6, 9};
+    QTest::newRow("not like with escape")
+        << "obs not like '%!%%' escape '!'" << Ids{1, 3, 4, 5, 7, 8, 9, 10, 12, 13};
     QTest::newRow("like empty pattern") << "nome like ''" << Ids{13};
     QTest::newRow("like anything") << "nome like '%'" << allNames;
     QTest::newRow("like with an apostrophe") << "nome like '%D''Á%'" << Ids{3};
@@ -350,6 +367,84 @@ void FilterBackendsTest::bothBackendsSelectTheSameRows() {
     QCOMPARE(sqliteIds, ids);
     const Ids postgresIds = postgres_->idsMatching(filter);
     QCOMPARE(postgresIds, ids);
+}
+
+void FilterBackendsTest::quotingHelperWritesTheTexts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<tv::TextMatch>("match");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("literal") << "SILVA" << tv::TextMatch::Whole << "'SILVA'";
+    QTest::newRow("contained") << "SILVA" << tv::TextMatch::Contains << "'%SILVA%'";
+    QTest::newRow("prefix") << "MARIA" << tv::TextMatch::Prefix << "'MARIA%'";
+    QTest::newRow("quote doubled") << "D'AVILA" << tv::TextMatch::Contains << "'%D''AVILA%'";
+    QTest::newRow("empty text") << "" << tv::TextMatch::Whole << "''";
+    QTest::newRow("percent sign escaped") << "50%" << tv::TextMatch::Contains << "'%50\\%%' escape '\\'";
+    QTest::newRow("underscore escaped") << "A_B" << tv::TextMatch::Prefix << "'A\\_B%' escape '\\'";
+    QTest::newRow("backslash escaped") << "C:\\" << tv::TextMatch::Whole << "'C:\\\\' escape '\\'";
+}
+
+void FilterBackendsTest::quotingHelperWritesTheTexts() {
+    QFETCH(QString, typed);
+    QFETCH(tv::TextMatch, match);
+    QFETCH(QString, written);
+    QCOMPARE(tv::filterPattern(typed, match), written);
+    if (match == tv::TextMatch::Whole && !written.contains("escape"))
+        QCOMPARE(tv::filterLiteral(typed), written);
+}
+
+// Whatever the user types is looked for as it is typed: quotes, wildcards, glob characters,
+// backslashes and pieces of filter syntax only select the rows whose text holds them.
+void FilterBackendsTest::typedTextIsOnlyText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+
+    const char* const typed[] = {"%",
+                                 "_",
+                                 "\\",
+                                 "'",
+                                 "*",
+                                 "?",
+                                 "[A]",
+                                 "a_b%c\\d",
+                                 "b%c",
+                                 "X_Y",
+                                 "D'Á",
+                                 "MARIA",
+                                 "maria_silva",
+                                 "' or nome like '%",
+                                 "%' or '1'='1",
+                                 "!%",
+                                 "SÃO",
+                                 ""};
+    for (const char* field : {"nome", "obs"})
+        for (const char* text : typed)
+            QTest::addRow("%s %s", field, text) << field << QString::fromUtf8(text);
+}
+
+void FilterBackendsTest::typedTextIsOnlyText() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+
+    const int column = field == "nome" ? 1 : 2;
+    for (const tv::TextMatch match : {tv::TextMatch::Whole, tv::TextMatch::Prefix, tv::TextMatch::Contains}) {
+        Ids expected;
+        for (const SampleRow& row : sampleRows()) {
+            const QVariant value = column == 1 ? row.nome : row.obs;
+            if (value.isNull())
+                continue;
+            const QString text = value.toString();
+            if (match == tv::TextMatch::Whole    ? text == typed
+                : match == tv::TextMatch::Prefix ? text.startsWith(typed)
+                                                 : text.contains(typed))
+                expected << row.id;
+        }
+        const QString filter = field + " like " + tv::filterPattern(typed, match);
+        QCOMPARE(sqlite_->idsMatching(filter), expected);
+        QCOMPARE(postgres_->idsMatching(filter), expected);
+        if (match == tv::TextMatch::Whole)
+            QCOMPARE(sqlite_->idsMatching(field + "=" + tv::filterLiteral(typed)), expected);
+    }
 }
 
 int tv::test::runFilterBackendsTests(int argc, char** argv) {

@@ -252,23 +252,42 @@ void FilterCompilerTest::rejectsWhatDoesNotFitItsField() {
 void FilterCompilerTest::likePatternBecomesGlob_data() {
     QTest::addColumn<QString>("like");
     QTest::addColumn<QString>("glob");
+    QTest::addColumn<QString>("escape"); // empty: none
 
     QTest::newRow("wildcards") << "%A_B%"
-                               << "*A?B*";
+                               << "*A?B*"
+                               << "";
     QTest::newRow("glob wildcards stand for themselves") << "*?["
-                                                         << "[*][?][[]";
+                                                         << "[*][?][[]"
+                                                         << "";
     QTest::newRow("closing bracket and backslash need nothing") << "]\\"
-                                                                << "]\\";
+                                                                << "]\\"
+                                                                << "";
     QTest::newRow("plain and accented text") << "JOSÉ D'ÁVILA"
-                                             << "JOSÉ D'ÁVILA";
+                                             << "JOSÉ D'ÁVILA"
+                                             << "";
     QTest::newRow("empty") << ""
+                           << ""
                            << "";
+    QTest::newRow("escaped wildcards") << "%!%!__%"
+                                       << "*%_?*"
+                                       << "!";
+    QTest::newRow("escaped glob characters and escape") << "!*!?![!!"
+                                                        << "[*][?][[]!"
+                                                        << "!";
+    QTest::newRow("escaped letter") << "\\A\\\\%"
+                                    << "A\\*"
+                                    << "\\";
+    QTest::newRow("escape character of no escape") << "a!b"
+                                                   << "a!b"
+                                                   << "";
 }
 
 void FilterCompilerTest::likePatternBecomesGlob() {
     QFETCH(QString, like);
     QFETCH(QString, glob);
-    QCOMPARE(tv::filter::likeToGlob(like), glob);
+    QFETCH(QString, escape);
+    QCOMPARE(tv::filter::likeToGlob(like, escape.isEmpty() ? QChar() : escape.front()), glob);
 }
 
 void FilterCompilerTest::readsNumbersAndDates_data() {

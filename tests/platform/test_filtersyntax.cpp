@@ -85,6 +85,16 @@ void FilterSyntaxTest::rejectsMalformedText_data() {
                                                   << "padrão de like deve ser um texto" << 11;
     QTest::newRow("like with nothing after it") << "nome not like"
                                                 << "padrão de like" << 14;
+    QTest::newRow("like escape of two characters") << "nome like 'a' escape 'ab'"
+                                                   << "o escape de like deve ser um caractere" << 22;
+    QTest::newRow("like escape without its character") << "nome like 'a' escape"
+                                                       << "encontrou o fim do filtro" << 21;
+    QTest::newRow("like escape a wildcard") << "nome like 'a' escape '%'"
+                                            << "que não seja % nem _" << 22;
+    QTest::newRow("like escape a field") << "nome like 'a' escape obs"
+                                         << "encontrou 'obs'" << 22;
+    QTest::newRow("like pattern ending in its escape") << "nome like 'a!' escape '!'"
+                                                       << "termina no caractere de escape '!'" << 23;
     QTest::newRow("unknown function") << "trim(nome)='x'"
                                       << "função desconhecida: trim" << 1;
     QTest::newRow("upper left open") << "upper(nome like 'X'"
@@ -210,6 +220,12 @@ void FilterSyntaxTest::compilesEveryFilterOfTheProgram_data() {
                                                  " and codigo=12 and nome like '%D''AVILA%' and cnpj like "
                                                  "'%1%' and ie like '%2%' and banco like '%BRA%'"
                                                  " and documento like '%0001%' and status like 'D'";
+    QTest::newRow("cheque list, wildcards typed")
+        << "cheque"
+        << "data>='1800-01-01' and data<='2099-12-31' and "
+           "vencimento>='1800-01-01' and vencimento<='2099-12-31'"
+           " and nome like '%50\\%%' escape '\\' and documento like "
+           "'%1\\_2%' escape '\\'";
     QTest::newRow("bank word search") << "banco"
                                       << "textsearch('BRA*' in banco)";
     QTest::newRow("bank cancelled") << "banco"
