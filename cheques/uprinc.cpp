@@ -4,15 +4,13 @@
 #include "access/ualerta.h"
 #include "access/usenha.h"
 #include "app/udm.h"
+#include "cheques/chequeregister.h"
 #include "cheques/ucheque.h"
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
-#include "platform/dberror.h"
-#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
-#include "platform/transaction.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
@@ -22,7 +20,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -37,17 +34,6 @@ constexpr int kAcessoApagar = 181;
 
 const char* const kDataInicial = "01/01/1800";
 const char* const kDataFinal = "31/12/2099";
-
-// 'yyyy-mm-dd' between quotes, as filters write dates; a text that is not a date raises the
-// conversion error before anything is changed.
-QString dataFiltro(const QLineEdit* edit) {
-    return "'" + textodata(tv::maskText(edit)).toString("yyyy-MM-dd") + "'";
-}
-
-bool numeroInteiro(const QString& text) {
-    static const QRegularExpression re("^-?[0-9]{1,18}$");
-    return re.match(text.trimmed()).hasMatch();
-}
 
 bool clienteCorrente() {
     return dm->tblcli->isOpen() && dm->tblcli->recNo() > 0 && !dm->tblcli->field("codigo").isNull();
@@ -237,32 +223,17 @@ void Tfrmprinc::btokClick() {
     const auto mostraOrdem = qScopeGuard([this] { mostraOrdemLista(); });
     const QString indice = ordem >= 0 ? indices[ordem] : cheques.indexName();
 
-    // Everything is read and checked before the list changes, so a field in error leaves the
-    // list, its filter and its total as they were.
-    QString filtro = "data>=" + dataFiltro(ui_->edtdti) + " and data<=" + dataFiltro(ui_->edtdtf) +
-                     " and vencimento>=" + dataFiltro(ui_->edtdtiv) +
-                     " and vencimento<=" + dataFiltro(ui_->edtdtfv);
-    const QString codigo = ui_->edtcodigo->text();
-    if (!codigo.isEmpty()) {
-        if (!numeroInteiro(codigo)) {
-            tv::beep();
-            mensagem(
-                "O cliente do filtro deve ser o código: tecle ENTER no campo para localizar o cadastro !", 0);
-            ui_->edtcodigo->setFocus();
-            return;
-        }
-        filtro += " and codigo=" + codigo.trimmed();
+    // Everything is read and checked before the list changes, so a field in error (a date raises
+    // the conversion error) leaves the list, its filter and its total as they were.
+    QString filtro;
+    try {
+        filtro = ChequeRegister::listFilter(filtroLista());
+    } catch (const ChequeRefused& recusa) {
+        tv::beep();
+        mensagem(recusa.text(), 0);
+        ui_->edtcodigo->setFocus();
+        return;
     }
-    const std::pair<QLineEdit*, const char*> textos[] = {{ui_->edttitular, " and nome like "},
-                                                         {ui_->edtcnpj, " and cnpj like "},
-                                                         {ui_->edtie, " and ie like "},
-                                                         {ui_->edtbanco, " and banco like "},
-                                                         {ui_->edtdocumento, " and documento like "}};
-    for (const auto& [edit, clausula] : textos)
-        if (!edit->text().isEmpty())
-            filtro += clausula + tv::filterPattern(edit->text(), tv::TextMatch::Contains);
-    if (ui_->RadioGroup1->itemIndex() >= 0)
-        filtro += " and status like " + tv::filterPattern(ui_->lb_rdgroup->text(), tv::TextMatch::Whole);
 
     cheques.setView(indice, filtro, true);
     if (ordem >= 0)
@@ -274,6 +245,24 @@ void Tfrmprinc::btokClick() {
     dm->qrsoma.setSql("select sum(valor) total from cheque where " + where.sql, where.params);
     ui_->edttotal->setText(formatavalor(double(cheques.sumCents()) / 100.0));
     ui_->DBGridficha->setFocus();
+}
+
+// The filter fields as they are filled now; the status only while an item of its group is chosen.
+ChequeListFilter Tfrmprinc::filtroLista() const {
+    ChequeListFilter filtro;
+    filtro.dataInicial = tv::maskText(ui_->edtdti);
+    filtro.dataFinal = tv::maskText(ui_->edtdtf);
+    filtro.vencimentoInicial = tv::maskText(ui_->edtdtiv);
+    filtro.vencimentoFinal = tv::maskText(ui_->edtdtfv);
+    filtro.titular = ui_->edttitular->text();
+    filtro.cnpj = ui_->edtcnpj->text();
+    filtro.ie = ui_->edtie->text();
+    filtro.documento = ui_->edtdocumento->text();
+    filtro.banco = ui_->edtbanco->text();
+    filtro.codigo = ui_->edtcodigo->text();
+    if (ui_->RadioGroup1->itemIndex() >= 0)
+        filtro.status = ui_->lb_rdgroup->text();
+    return filtro;
 }
 
 void Tfrmprinc::mostraOrdemLista() {
@@ -454,7 +443,7 @@ void Tfrmprinc::dbgridfichaDblClick() {
     btalteraClick();
 }
 
-// ---- the cheque commands: each change is one transaction of its own ----
+// ---- the cheque commands: the register makes each change in a transaction of its own ----
 
 void Tfrmprinc::preparacheque(Tfrmcheque& cheque, bool novo) const {
     cheque.novo = novo;
@@ -483,31 +472,6 @@ void Tfrmprinc::btalteraClick() {
     }
 }
 
-namespace {
-
-// Runs one change of the current cheque in a transaction of its own. A failure is rolled back and
-// leaves the list as it was (its rows, their order and the selected cheque); the message says what
-// failed and why. Only a cheque that another workstation deleted leaves the list, read again.
-void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
-    tv::Table& t = *dm->tblcheque;
-    try {
-        tv::Transaction transacao(t);
-        muda(t);
-        transacao.commit();
-    } catch (const tv::DbError& erro) {
-        if (erro.fault() == tv::DbFault::Vanished) {
-            try {
-                t.refresh();
-            } catch (const tv::DbError&) {
-                // The connection itself is gone; the first error says why.
-            }
-        }
-        throw tv::DbError(tv::failureText(falha, erro), erro.fault());
-    }
-}
-
-} // namespace
-
 void Tfrmprinc::btapagaClick() {
     if (dm->tblcheque->recNo() <= 0) {
         tv::beep();
@@ -521,7 +485,7 @@ void Tfrmprinc::btapagaClick() {
     }
     if (!mensagem("Apagar o item selecionado ?!", 1))
         return;
-    mudaCheque("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
+    ChequeRegister(*dm->tblcheque).remove();
 }
 
 void Tfrmprinc::btstatusClick() {
@@ -533,12 +497,7 @@ void Tfrmprinc::btstatusClick() {
     tv::beep();
     if (!mensagem("Mudar o status deste cheque ?!", 2))
         return;
-    mudaCheque("O status do cheque não foi mudado.", [](tv::Table& t) {
-        t.edit();
-        tv::Field& status = t.field("status");
-        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
-        t.post();
-    });
+    ChequeRegister(*dm->tblcheque).switchStatus();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

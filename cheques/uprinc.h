@@ -14,6 +14,7 @@ class GridModel;
 class Login;
 class QLineEdit;
 class Tfrmcheque;
+struct ChequeListFilter;
 
 // The main window: the cheque list with its filter, ordering and total. It logs the user in on its
 // first activation and keeps who logged in in the program's login state.
@@ -68,6 +69,7 @@ private:
     void mostraCliente();
     void clienteNaoEncontrado();
     void mostraOrdemLista();
+    ChequeListFilter filtroLista() const;
     QList<QLineEdit*> filterEdits() const;
 
     Login& login_;
