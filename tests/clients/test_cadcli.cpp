@@ -1,6 +1,7 @@
 // The client edit form worked with real keys on the demo register.
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
+#include "clients/clientregister.h"
 #include "clients/ucadcli.h"
 #include "platform/widgets/formconventions.h"
 #include "tests/common/demodata.h"
@@ -87,7 +88,7 @@ private slots:
         tv::Table& t = *dm->tblcli;
         QCOMPARE(t.field("codigo").asInteger(), expected);
         QCOMPARE(t.field("nome").text(), QString("JOANA D'ARC"));
-        QCOMPARE(t.field("id").text(), Tfrmcadcli::identificador(expected));
+        QCOMPARE(t.field("id").text(), ClientRegister::identifier(expected));
         QCOMPARE(stored(expected, "limite").toDouble(), 1500.5);
         QVERIFY(
             dm->dbdados.selectValue("SELECT dtnascim FROM cliente WHERE codigo = ?", {expected}).isNull());
@@ -162,8 +163,8 @@ private slots:
     }
 
     void identifierRule() {
-        QCOMPARE(Tfrmcadcli::identificador(42), QString("500000000042") + digitoean("500000000042"));
-        QCOMPARE(Tfrmcadcli::identificador(42).size(), 13);
+        QCOMPARE(ClientRegister::identifier(42), QString("500000000042") + digitoean("500000000042"));
+        QCOMPARE(ClientRegister::identifier(42).size(), 13);
     }
 
     void changingFillsAMissingIdentifierOnly() {
@@ -173,7 +174,7 @@ private slots:
         QCOMPARE(ui().edtnome->text(), QString("LEONARDO RENATO DE SANTANA BRITO"));
         ui().edtfone->setText("3333-4444");
         QTest::mouseClick(ui().btsalva, Qt::LeftButton);
-        QCOMPARE(stored(2, "id"), Tfrmcadcli::identificador(2));
+        QCOMPARE(stored(2, "id"), ClientRegister::identifier(2));
         QCOMPARE(stored(2, "fone"), QString("3333-4444"));
 
         const QString before = stored(3, "id");
