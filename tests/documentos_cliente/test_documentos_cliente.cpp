@@ -728,12 +728,17 @@ private slots:
 
         QElapsedTimer relogio;
         qint64 maisLenta = 0;
+        // A loaded machine can take longer than the pause over one arrow; the client passed then
+        // has really stayed current for the pause, and its fetch may start (and be broken off).
+        int paradasLongas = 0;
         for (int i = 0; i < 5; ++i) {
             relogio.start();
             QTest::keyClick(grade, Qt::Key_Down);
             maisLenta = std::max(maisLenta, relogio.elapsed());
             QCOMPARE(memo->toPlainText(), QString()); // nothing of a client left behind
             QCoreApplication::processEvents();        // as between two repeats of a key held down
+            if (i < 4 && relogio.elapsed() >= BuscaDocumentos::kPausaMs)
+                ++paradasLongas;
         }
         // A key that waited for the server would take its 2.5 s.
         QVERIFY2(maisLenta < 1000, qPrintable(QString("%1 ms").arg(maisLenta)));
@@ -742,8 +747,12 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(parou), 10000);
         const QList<Pedido> pedidos = servidor_->pedidos();
-        QCOMPARE(pedidos.size(), 1);
-        QCOMPARE(pedidos.first().caminho, caminhoDoc(parou));
+        QVERIFY(!pedidos.isEmpty());
+        if (paradasLongas == 0)
+            QCOMPARE(pedidos.size(), 1); // the arrows came faster than the pause: only the last
+        else
+            QVERIFY2(pedidos.size() <= 1 + paradasLongas, qPrintable(QString::number(pedidos.size())));
+        QCOMPARE(pedidos.last().caminho, caminhoDoc(parou));
         QCOMPARE(arquivosEm(temp()), QStringList{});
     }
 
