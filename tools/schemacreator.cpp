@@ -8,7 +8,7 @@ void createTables(Database& db, const QList<schema::TableDef>& tables) {
     db.startTransaction();
     try {
         for (const schema::TableDef& table : tables)
-            for (const QString& statement : schema::createStatements(table, db.dialect()))
+            for (const QString& statement : schema::createStatements(table, db.sqlDialect()))
                 db.exec(statement);
         db.commit();
     } catch (...) {
