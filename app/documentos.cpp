@@ -19,6 +19,18 @@ bool copialocal(const QString& arquivo, const QString& alvo) {
     return QFile::copy(origem.filePath(), alvo);
 }
 
+// Half of a surrogate pair (a UTF-16 document cut between the halves, or written wrong) shows as
+// U+FFFD, as any other character that cannot be read.
+QString semMetadesDePar(QString texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+        else if (texto[i].isSurrogate())
+            texto[i] = QChar::ReplacementCharacter;
+    }
+    return texto;
+}
+
 } // namespace
 
 QString nomedocumento(const QString& codigo) {
@@ -46,8 +58,10 @@ QString textodocumento(const QByteArray& bytes) {
     QString text;
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
         bom && *bom != QStringConverter::Latin1 && *bom != QStringConverter::System) {
-        QStringDecoder decoder(*bom); // skips the mark
-        text = decoder(bytes);
+        // Skips the mark; stateless, so that a document cut inside a character ends in U+FFFD
+        // instead of losing its last bytes.
+        QStringDecoder decoder(*bom, QStringConverter::Flag::Stateless);
+        text = semMetadesDePar(decoder(bytes));
     } else {
         text = decodeWindows1252(bytes);
     }

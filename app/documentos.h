@@ -46,7 +46,8 @@ bool baixadocumento(const QString& url, const QString& alvo, const std::function
 
 // The text of a document's bytes: a byte-order mark selects UTF-8, UTF-16 or UTF-32; without one
 // the text is Windows-1252, as the business's other software writes it. Lines end in "\n", and a
-// final line break is dropped, so the text holds exactly the file's lines.
+// final line break is dropped, so the text holds exactly the file's lines. A character cut short
+// (a broken transfer) or that cannot be read shows as U+FFFD.
 QString textodocumento(const QByteArray& bytes);
 
 // Brings the current client's document for the client search window off the user-interface

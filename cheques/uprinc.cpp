@@ -18,6 +18,7 @@
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -135,6 +136,10 @@ bool Tfrmprinc::event(QEvent* e) {
 bool Tfrmprinc::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
         const bool in = e->type() == QEvent::FocusIn;
+        // A message or a window opening over this one does not leave the control: it keeps its
+        // colour, and the filter dates are not checked, until the focus really moves on.
+        if (!in && static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
+            return QWidget::eventFilter(watched, e);
         if (watched == ui_->DBGridficha) {
             in ? dbgridfichaEnter() : dbgridfichaExit();
         } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {

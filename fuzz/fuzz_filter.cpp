@@ -4,6 +4,7 @@
 
 #include "platform/dberror.h"
 #include "platform/filter.h"
+#include "platform/sqldialect.h"
 #include "platform/sqlitefunctions.h"
 
 #include <QDate>
@@ -48,11 +49,14 @@ bool isIdentifierStart(QChar c) {
 // show up as a word, a number or a quoted text that is not in these lists.
 void checkOnlyKnownTokens(const QString& input, const QString& sql) {
     static const QSet<QString> words = {
-        "AND",      "OR",      "NOT",   "IS",     "NULL",     "GLOB",      "LIKE",         "ESCAPE",
-        "CAST",     "AS",      "text",  "bigint", "double",   "precision", "date",         "boolean",
-        "COALESCE", "COLLATE", "upper", "lower",  "tv_upper", "tv_lower",  "tv_textsearch"};
+        "AND",      "OR",      "NOT",   "IS",      "NULL",     "GLOB",      "LIKE",          "ESCAPE",
+        "CAST",     "AS",      "text",  "bigint",  "double",   "precision", "date",          "boolean",
+        "COALESCE", "COLLATE", "upper", "lower",   "tv_upper", "tv_lower",  "tv_textsearch", "tv_add",
+        "WITH",     "tv_soma", "x",     "y",       "VALUES",   "SELECT",    "CASE",          "WHEN",
+        "THEN",     "END",     "FROM",  "BETWEEN", "numeric",  "abs",       "MATERIALIZED",  "sign",
+        "REAL"};
     static const QStringList symbols = {"''", "\"default\"", "~*", "||", "<>", "<=", ">=", "(",
-                                        ")",  ",",           "=",  "<",  ">",  "+",  "?"};
+                                        ")",  ",",           "=",  "<",  ">",  "+",  "?",  "*"};
     qsizetype i = 0;
     while (i < sql.size()) {
         if (sql[i] == u' ') {
@@ -129,10 +133,10 @@ void runOnSqlite(const QString& input, const tv::CompiledFilter& filter) {
     sqlite3_finalize(statement);
 }
 
-void check(const QString& input, tv::Dialect dialect, bool parses) {
+void check(const QString& input, const tv::SqlDialect& dialect, bool parses) {
     tv::CompiledFilter filter;
     try {
-        filter = tv::compileFilter(input, resolve, dialect);
+        filter = tv::compileFilter(input, resolve, dialect.filters());
     } catch (const tv::DbError&) {
         return;
     }
@@ -141,7 +145,7 @@ void check(const QString& input, tv::Dialect dialect, bool parses) {
     if (filter.sql.count(u'?') != filter.params.size())
         fail("placeholders and bound values differ in number", input, filter.sql);
     checkOnlyKnownTokens(input, filter.sql);
-    if (dialect == tv::Dialect::Sqlite && !filter.sql.isEmpty())
+    if (&dialect == &tv::sqliteDialect() && !filter.sql.isEmpty())
         runOnSqlite(input, filter);
 }
 
@@ -156,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const tv::DbError&) {
         parses = false;
     }
-    check(input, tv::Dialect::Sqlite, parses);
-    check(input, tv::Dialect::Postgres, parses);
+    check(input, tv::sqliteDialect(), parses);
+    check(input, tv::postgresDialect(), parses);
     return 0;
 }

@@ -1,12 +1,17 @@
-// Feeds arbitrary text to the money, digit and date readers and checks what must hold for every
-// text they accept. A broken invariant aborts, so the fuzzer keeps the input.
+// Feeds arbitrary text to the money, digit and date readers, and the input's first eight bytes as
+// a double to formatavalor, and checks what must hold for every text they accept and every value
+// they format. A broken invariant aborts, so the fuzzer keeps the input.
 
 #include "util/ufuncoes.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -33,6 +38,29 @@ std::optional<QString> reformatMoney(const QString& text) {
     }
 }
 
+// What formatavalor promises for every finite value: the rounded value with its sign, thousands
+// groups, decimal comma and two decimals, right-aligned in 14 characters; a longer text is kept
+// whole. Whether it fits is a matter of the rounded value, not of the value read: -99999999.999
+// is under 1e8 but rounds to -100.000.000,00.
+void checkFormatted(double value, const QString& formatted) {
+    static const QRegularExpression shape(
+        QStringLiteral("^ *(-?(0|[1-9][0-9]{0,2})(\\.[0-9]{3})*,[0-9]{2})$"));
+    const QRegularExpressionMatch match = shape.match(formatted);
+    require(match.hasMatch());
+    const QString amount = match.captured(1);
+    require(formatted.size() == std::max<qsizetype>(14, amount.size()));
+    const double rounded = arredondaabnt(value, 2);
+    require(textovalor(formatted) == rounded);
+    require(formatavalor(rounded) == formatted);
+    require(amount.startsWith(u'-') == (rounded < 0));
+    const bool fits = rounded >= -99999999.99 && rounded <= 999999999.99;
+    require(fits == (amount.size() <= 14));
+    if (fits) {
+        // Within the field the cents are what totals add up.
+        require(std::llround(rounded * 100.0) == centavosabnt(value));
+    }
+}
+
 void checkMoney(const QString& text) {
     const std::optional<double> value = readMoney(text);
     const std::optional<QString> reformatted = reformatMoney(text);
@@ -41,18 +69,29 @@ void checkMoney(const QString& text) {
         return;
     }
     require(std::isfinite(*value));
-    // The formatted text, even one too long for the field, reads back as exactly the rounded value.
     const QString formatted = formatavalor(*value);
     require(*reformatted == formatted);
-    const double rounded = arredondaabnt(*value, 2);
-    require(textovalor(formatted) == rounded);
-    require(formatavalor(rounded) == formatted);
-    if (std::fabs(*value) >= 1e8) {
+    checkFormatted(*value, formatted);
+}
+
+// The first eight bytes as a double: every finite one formats, and no other does.
+void checkAnyDouble(const uint8_t* data, size_t size) {
+    double value = 0;
+    if (size < sizeof value) {
         return;
     }
-    // Within the field the text is exactly 14 characters, and its cents are what totals add up.
-    require(formatted.size() == 14);
-    require(std::llround(textovalor(formatted) * 100.0) == centavosabnt(*value));
+    std::memcpy(&value, data, sizeof value);
+    if (!std::isfinite(value)) {
+        bool refused = false;
+        try {
+            formatavalor(value);
+        } catch (const tv::ConversionError&) {
+            refused = true;
+        }
+        require(refused);
+        return;
+    }
+    checkFormatted(value, formatavalor(value));
 }
 
 void checkDigits(const QString& text) {
@@ -102,6 +141,7 @@ void checkEan(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     checkMoney(text);
+    checkAnyDouble(data, size);
     checkDigits(text);
     checkDate(text);
     if (text.size() >= 12) {

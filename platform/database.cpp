@@ -1,19 +1,17 @@
 #include "platform/database.h"
 
 #include "platform/dberror.h"
-#include "platform/sqlitefunctions.h"
+#include "platform/filter_dialect.h"
+#include "platform/sqldialect.h"
+#include "platform/sqlitehandle.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <atomic>
-#include <cerrno>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace tv {
@@ -22,11 +20,10 @@ namespace {
 std::atomic<int> connectionCounter{0};
 
 // A lost server is tried again this many times, with a short wait between, before a command
-// gives up; each try waits at most kReconnectTimeout seconds for the server.
+// gives up.
 constexpr int kReconnectTries = 3;
 constexpr int kReconnectWaitMs = 300;
-constexpr int kConnectTimeout = 10;
-constexpr int kReconnectTimeout = 3;
+} // namespace
 
 QString engineText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
@@ -34,79 +31,6 @@ QString engineText(const QSqlError& e) {
         t = e.driverText().trimmed();
     return t.isEmpty() ? e.text().trimmed() : t;
 }
-
-DbFault sqliteFault(int resultCode) {
-    switch (resultCode & 0xff) {
-    case SQLITE_FULL:
-        return DbFault::DiskFull;
-    case SQLITE_READONLY:
-        return DbFault::ReadOnly;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbFault::Busy;
-    default:
-        return DbFault::Other;
-    }
-}
-
-// SQLite reports a write that the disk refused while growing its shared-memory or journal files
-// as a plain I/O error; the system's error of that write says why.
-DbFault sqliteFault(int resultCode, sqlite3* handle) {
-    const DbFault fault = sqliteFault(resultCode);
-    const int primary = resultCode & 0xff;
-    if (fault != DbFault::Other || !handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
-        return fault;
-    switch (sqlite3_system_errno(handle)) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: // past the largest file the file system or the process may write
-        return DbFault::DiskFull;
-    case EROFS:
-        return DbFault::ReadOnly;
-    default:
-        return DbFault::Other;
-    }
-}
-
-sqlite3* sqliteHandleOf(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
-}
-
-// PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
-// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
-DbFault postgresFault(const QString& sqlState) {
-    if (sqlState == "53100")
-        return DbFault::DiskFull;
-    if (sqlState == "25006")
-        return DbFault::ReadOnly;
-    if (sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
-        return DbFault::ConnectionLost;
-    if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
-        return DbFault::Busy;
-    return DbFault::Other;
-}
-
-// Why a connection could not be made: a server that does not answer is a lost connection; one
-// that answers has refused this connection (no such database, a wrong user or password).
-DbFault connectFault(const QString& host, int port) {
-    const QByteArray h = host.toUtf8(), p = QByteArray::number(port),
-                     timeout = QByteArray::number(kReconnectTimeout);
-    const char* const keys[] = {"host", "port", "connect_timeout", nullptr};
-    const char* const values[] = {h.constData(), p.constData(), timeout.constData(), nullptr};
-    return PQpingParams(keys, values, 0) == PQPING_OK ? DbFault::Other : DbFault::ConnectionLost;
-}
-
-PGconn* postgresHandle(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the handle's type after the struct behind libpq's typedef.
-    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(v.constData());
-    return nullptr;
-}
-} // namespace
 
 Database::Database(Session& session, QString name) : session_(session), name_(std::move(name)) {
     connectionName_ = QString("tv-%1-%2-%3").arg(session_.name(), name_).arg(connectionCounter.fetch_add(1));
@@ -117,8 +41,8 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-Dialect Database::dialect() const {
-    return session_.type == SessionType::Local ? Dialect::Sqlite : Dialect::Postgres;
+const SqlDialect& Database::sqlDialect() const {
+    return sqlDialectOf(session_.type);
 }
 
 QString Database::filePath() const {
@@ -126,11 +50,7 @@ QString Database::filePath() const {
 }
 
 QString Database::location() const {
-    if (dialect() == Dialect::Sqlite)
-        return filePath();
-    return QString("\"%1\" no servidor %2:%3")
-        .arg(remoteDatabase, session_.serverHost())
-        .arg(session_.remotePort);
+    return sqlDialect().connections().location(*this);
 }
 
 bool Database::isOpen() const {
@@ -153,10 +73,7 @@ void Database::reconnect() {
         if (attempt > 1)
             QThread::msleep(kReconnectWaitMs);
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        db.close();
-        db.setConnectOptions(QString("connect_timeout=%1").arg(kReconnectTimeout));
-        if (db.open()) {
-            db.setConnectOptions(QString("connect_timeout=%1").arg(kConnectTimeout));
+        if (sqlDialect().connections().reopen(db)) {
             lost_ = false;
             return;
         }
@@ -184,43 +101,7 @@ void Database::openWith(bool createFile) {
         throw DbError(QString("A sessão \"%1\" não está aberta").arg(session_.name()));
     inTransaction_ = false;
     lost_ = false;
-    if (dialect() == Dialect::Sqlite) {
-        if (directory.isEmpty() || !QFileInfo(directory).isDir())
-            throw DbError(QString("O diretório do banco de dados não existe: %1").arg(directory));
-        if (!createFile && !QFileInfo::exists(filePath()))
-            throw DbError(QString("O banco de dados não foi encontrado: %1").arg(filePath()));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
-        db.setDatabaseName(filePath());
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
-        if (!db.open())
-            raise(QString("Não foi possível abrir o banco de dados %1").arg(filePath()), db.lastError());
-        // WAL with a full sync on every commit: a committed change survives a power cut.
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-            QSqlQuery q(db);
-            if (!q.exec(pragma))
-                raise(QString("Não foi possível preparar o banco de dados %1").arg(filePath()),
-                      q.lastError());
-        }
-        registerSqliteFunctions(sqliteHandle());
-    } else {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connectionName_);
-        db.setHostName(session_.serverHost());
-        db.setPort(session_.remotePort);
-        db.setUserName(session_.remoteUser);
-        db.setPassword(session_.remotePassword);
-        db.setDatabaseName(remoteDatabase);
-        db.setConnectOptions(QString("connect_timeout=%1").arg(kConnectTimeout));
-        if (!db.open()) {
-            const QSqlError err = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName_);
-            throw DbError(QString("Não foi possível conectar ao banco \"%1\" no servidor %2:%3: %4")
-                              .arg(remoteDatabase, session_.serverHost())
-                              .arg(session_.remotePort)
-                              .arg(engineText(err)),
-                          connectFault(session_.serverHost(), session_.remotePort));
-        }
-    }
+    sqlDialect().connections().open(*this, connectionName_, createFile);
 }
 
 void Database::close() {
@@ -240,18 +121,10 @@ void Database::close() {
 void Database::raise(const QString& what, const QSqlError& error) {
     const QString engine = engineText(error);
     const QString text = engine.isEmpty() ? what : what + ": " + engine;
-    if (dialect() == Dialect::Sqlite) {
-        sqlite3* handle = QSqlDatabase::contains(connectionName_)
-                              ? sqliteHandleOf(QSqlDatabase::database(connectionName_, false))
-                              : nullptr;
-        throw DbError(text, sqliteFault(error.nativeErrorCode().toInt(), handle));
-    }
-    DbFault fault = postgresFault(error.nativeErrorCode());
-    if (QSqlDatabase::contains(connectionName_)) {
-        PGconn* pg = postgresHandle(QSqlDatabase::database(connectionName_, false));
-        if (!pg || PQstatus(pg) != CONNECTION_OK)
-            fault = DbFault::ConnectionLost;
-    }
+    const QSqlDatabase connection = QSqlDatabase::contains(connectionName_)
+                                        ? QSqlDatabase::database(connectionName_, false)
+                                        : QSqlDatabase();
+    const DbFault fault = sqlDialect().connections().fault(error, connection);
     if (fault == DbFault::ConnectionLost)
         markLost();
     throw DbError(text, fault);
@@ -263,16 +136,7 @@ void Database::raiseSqlite(const QString& what, sqlite3* handle, int resultCode)
 }
 
 void Database::requireWritable() {
-    if (dialect() == Dialect::Sqlite) {
-        if (sqlite3_db_readonly(sqliteHandle(), "main") == 1)
-            throw DbError(QString("O arquivo %1 não aceita gravação: ele ou a sua pasta não tem permissão de "
-                                  "escrita para este usuário")
-                              .arg(filePath()),
-                          DbFault::ReadOnly);
-        return;
-    }
-    if (selectValue("SELECT current_setting('transaction_read_only')").toString() == "on")
-        throw DbError(QString("O banco %1 aceita só leitura").arg(location()), DbFault::ReadOnly);
+    sqlDialect().connections().requireWritable(*this);
 }
 
 // The server is gone, and with it the transaction: the next command connects again.
@@ -291,8 +155,7 @@ sqlite3* Database::sqliteHandle() {
 void Database::startTransaction() {
     if (inTransaction_)
         throw DbError("Já existe uma transação em andamento");
-    // IMMEDIATE takes the write lock at once, so two workstations never deadlock upgrading a read.
-    exec(dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    exec(sqlDialect().beginTransaction());
     inTransaction_ = true;
 }
 
@@ -338,17 +201,7 @@ void Database::rollback() {
 bool Database::engineInTransaction() {
     if (!isOpen())
         return false;
-    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (dialect() == Dialect::Sqlite) {
-        const QVariant v = db.driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            return sqlite3_get_autocommit(*static_cast<sqlite3* const*>(v.constData())) == 0;
-        return true;
-    }
-    PGconn* pg = postgresHandle(db);
-    if (!pg || PQstatus(pg) != CONNECTION_OK)
-        return false;
-    return PQtransactionStatus(pg) != PQTRANS_IDLE;
+    return sqlDialect().connections().inTransaction(QSqlDatabase::database(connectionName_, false));
 }
 
 void Database::enlist(TransactionParticipant* participant) {
@@ -420,7 +273,6 @@ QVariant Database::selectValue(const QString& sql, const QVariantList& params) {
 QVariant Database::toStorage(const QVariant& value, FieldType type) const {
     if (value.isNull())
         return QVariant();
-    const bool sqlite = dialect() == Dialect::Sqlite;
     switch (type) {
     case FieldType::Date: {
         const QDate d = value.typeId() == QMetaType::QString
@@ -428,10 +280,10 @@ QVariant Database::toStorage(const QVariant& value, FieldType type) const {
                             : value.toDate();
         if (!d.isValid())
             return QVariant();
-        return sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+        return sqlDialect().filters().storedDate(d);
     }
     case FieldType::Boolean:
-        return sqlite ? QVariant(value.toBool() ? 1 : 0) : QVariant(value.toBool());
+        return sqlDialect().filters().storedBoolean(value.toBool());
     case FieldType::Integer:
     case FieldType::AutoInc:
         return QVariant(value.toLongLong());
@@ -473,37 +325,21 @@ QVariant Database::fromStorage(const QVariant& value, FieldType type) const {
 }
 
 QStringList Database::tableColumns(const QString& table) {
-    const QString sql =
-        dialect() == Dialect::Sqlite
-            ? "SELECT name FROM pragma_table_info(?) ORDER BY cid"
-            : "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-              "AND table_name = ? ORDER BY ordinal_position";
     QStringList columns;
-    for (const auto& row : select(sql, {table.toLower()}))
+    for (const auto& row : select(sqlDialect().schema().tableColumnsQuery(), {table.toLower()}))
         columns << row.first().toString().toLower();
     return columns;
 }
 
 QStringList Database::indexColumns(const QString& table, const QString& index) {
-    const bool sqlite = dialect() == Dialect::Sqlite;
+    const SchemaDialect& schema = sqlDialect().schema();
     QString sql;
     QVariantList params;
     if (index.isEmpty()) {
-        sql = sqlite ? "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"
-                     : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                       "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
-                       "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+        sql = schema.primaryKeyQuery();
         params << table.toLower();
     } else {
-        sql =
-            sqlite
-                ? "SELECT i.name FROM sqlite_master m, pragma_index_info(m.name) i "
-                  "WHERE m.type = 'index' AND m.name = ? AND m.tbl_name = ? ORDER BY i.seqno"
-                : "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
-                  "JOIN pg_class t ON t.oid = i.indrelid "
-                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                  "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
-                  "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+        sql = schema.indexColumnsQuery();
         params << (table + "_" + index).toLower() << table.toLower();
     }
     QStringList columns;

@@ -13,6 +13,11 @@ struct sqlite3;
 
 namespace tv {
 
+class SqlDialect;
+
+// The engine's own words for a failed statement (its text, or the driver's).
+QString engineText(const QSqlError& error);
+
 // Told when the transaction it took part in ends: a cursor that placed rows inside a rolled-back
 // transaction takes them back, so that nothing shows what the database no longer holds.
 class TransactionParticipant {
@@ -52,7 +57,8 @@ public:
     // read-only (no write permission on it), a server database in read-only mode.
     void requireWritable();
 
-    Dialect dialect() const;
+    // Everything that differs between the engines: SQLite in local mode, PostgreSQL in remote mode.
+    const SqlDialect& sqlDialect() const;
     QString filePath() const; // local mode: the SQLite file
     // Where the database is, for messages: the file, or the database and its server with port.
     QString location() const;

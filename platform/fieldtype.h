@@ -24,7 +24,4 @@ inline bool isNumericType(FieldType t) {
     return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Float;
 }
 
-// The SQL dialect a statement is compiled for.
-enum class Dialect { Sqlite, Postgres };
-
 } // namespace tv

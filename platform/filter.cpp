@@ -5,7 +5,8 @@
 
 namespace tv {
 
-CompiledFilter compileFilter(const QString& text, const ColumnResolver& resolve, Dialect dialect) {
+CompiledFilter compileFilter(const QString& text, const ColumnResolver& resolve,
+                             const FilterDialect& dialect) {
     const filter::ExprPtr root = filter::parse(text);
     if (!root)
         return {};

@@ -7,6 +7,8 @@
 
 namespace tv {
 
+class FilterDialect;
+
 // The filter language, written as the old engine's filters are (keywords and names ignore case):
 //   literals     'text' ('' is a quote), 12, -3, 10.50, true, false, null
 //   conditions   a = b, <>, !=, <, <=, >, >=; x is [not] null; x [not] like 'pattern' (% and _,
@@ -19,11 +21,12 @@ namespace tv {
 // false, numbers from number literals or texts holding one, texts from any text or number as written.
 // `x = null` and `x <> null` mean `x is null` and `x is not null`.
 //
-// Parses a filter text and compiles it for one backend. The text is never spliced into the SQL:
-// every literal becomes a bound value converted to the type of the field it is compared with.
-// Throws DbError with a clear text for a malformed filter, an unknown field or a value that does
-// not fit its field.
-CompiledFilter compileFilter(const QString& text, const ColumnResolver& resolve, Dialect dialect);
+// Parses a filter text and compiles it in the dialect of one engine. The text is never spliced into
+// the SQL: every literal becomes a bound value converted to the type of the field it is compared
+// with. Throws DbError with a clear text for a malformed filter, an unknown field or a value that
+// does not fit its field.
+CompiledFilter compileFilter(const QString& text, const ColumnResolver& resolve,
+                             const FilterDialect& dialect);
 
 // Checks the syntax only (no field resolution); throws DbError like compileFilter.
 void parseFilter(const QString& text);

@@ -7,12 +7,17 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 namespace tv::filter {
 
 namespace {
 
 enum class ValueKind { Text, Number, Date, Boolean };
+
+// The terms a sum of numbers may have: on the server every term nests one more subquery, and
+// SQLite takes at most 127 arguments in one call.
+constexpr int maxNumberTerms = 100;
 
 QString kindName(ValueKind kind) {
     switch (kind) {
@@ -33,45 +38,6 @@ QString kindName(ValueKind kind) {
 struct ValueType {
     ValueKind kind;
     bool literalOnly;
-};
-
-// The bound values of the statement, in the order of their `?`. PostgreSQL gets every
-// placeholder cast to its type, so the server never has to guess the type of a parameter
-// (`? || ?`, `? + ?`) and a number is never rounded to fit an integer column.
-class Parameters {
-public:
-    explicit Parameters(Dialect dialect) : dialect_(dialect) {}
-
-    // An empty text must stay a text: a null QString would be bound as NULL.
-    QString text(const QString& value) { return bind(value.isNull() ? QStringLiteral("") : value, "text"); }
-    QString number(const QVariant& value) {
-        return bind(value, value.typeId() == QMetaType::Double ? "double precision" : "bigint");
-    }
-    QString date(const QDate& value) {
-        // SQLite stores dates as 'yyyy-mm-dd' texts, which sort as the dates do.
-        if (dialect_ == Dialect::Sqlite)
-            return bind(value.toString(Qt::ISODate), "");
-        return bind(value, "date");
-    }
-    QString boolean(bool value) {
-        if (dialect_ == Dialect::Sqlite)
-            return bind(qint64(value ? 1 : 0), "");
-        return bind(value, "boolean");
-    }
-    QString sqliteInteger(qint64 value) { return bind(value, ""); }
-
-    QVariantList take() { return std::move(values_); }
-
-private:
-    QString bind(const QVariant& value, const char* postgresType) {
-        values_.append(value);
-        if (dialect_ == Dialect::Sqlite)
-            return QStringLiteral("?");
-        return QStringLiteral("CAST(? AS %1)").arg(QLatin1StringView(postgresType));
-    }
-
-    Dialect dialect_;
-    QVariantList values_;
 };
 
 // Field names of the filter, resolved once each against the table.
@@ -138,12 +104,12 @@ bool isEquality(CompareOp op) {
 // of their placeholders; every piece is therefore computed in its own statement.
 class Compiler {
 public:
-    Compiler(const ColumnResolver& resolve, Dialect dialect)
-        : dialect_(dialect), columns_(resolve), parameters_(dialect) {}
+    Compiler(const ColumnResolver& resolve, const FilterDialect& dialect)
+        : dialect_(dialect), columns_(resolve), values_(dialect) {}
 
     CompiledFilter run(const Expr& root) {
         QString sql = condition(root);
-        return {std::move(sql), parameters_.take()};
+        return {std::move(sql), values_.take()};
     }
 
 private:
@@ -206,7 +172,14 @@ private:
             failAt(e.position, QStringLiteral("valores lógicos só podem ser comparados com = ou <>"));
         const QString leftSql = value(*c.left, kind);
         const QString rightSql = value(*c.right, kind);
+        if (kind == ValueKind::Number)
+            return dialect_.compareNumbers(numberOperand(*c.left, leftSql), comparisonOperator(c.op),
+                                           numberOperand(*c.right, rightSql));
         return QStringLiteral("(%1 %2 %3)").arg(leftSql, comparisonOperator(c.op), rightSql);
+    }
+
+    NumberOperand numberOperand(const Expr& e, const QString& sql) {
+        return {sql, isFloatValue(e), std::holds_alternative<FieldRef>(e.node)};
     }
 
     QString nullTest(const NullTest& t) {
@@ -220,16 +193,7 @@ private:
             failAt(e.position,
                    QStringLiteral("like só se aplica a textos, não a %1").arg(kindName(type.kind)));
         const QString operand = value(*l.operand, ValueKind::Text);
-        const QString negation = l.negated ? QStringLiteral("NOT ") : QString();
-        if (dialect_ == Dialect::Sqlite) {
-            // SQLite's LIKE ignores case; GLOB respects it, as PostgreSQL's LIKE does.
-            const QString pattern = parameters_.text(likeToGlob(l.pattern, l.escape));
-            return QStringLiteral("(%1 %2GLOB %3)").arg(operand, negation, pattern);
-        }
-        const QString pattern = parameters_.text(l.pattern);
-        // Without ESCAPE '' PostgreSQL would take a backslash of the pattern as an escape.
-        const QString escape = l.escape.isNull() ? QStringLiteral("''") : parameters_.text(QString(l.escape));
-        return QStringLiteral("(%1 %2LIKE %3 ESCAPE %4)").arg(operand, negation, pattern, escape);
+        return dialect_.like(operand, l.negated, l.pattern, l.escape, values_);
     }
 
     QString textSearch(const TextSearch& s) {
@@ -241,18 +205,8 @@ private:
         if (words.isEmpty())
             return QStringLiteral("(%1 IS NOT NULL)").arg(column.column);
         QStringList parts;
-        for (const SearchWord& word : words) {
-            if (dialect_ == Dialect::Sqlite) {
-                const QString text = parameters_.text(word.text);
-                const QString prefix = parameters_.sqliteInteger(word.prefix ? 1 : 0);
-                parts.append(QStringLiteral("tv_textsearch(%1, %2, %3)").arg(column.column, text, prefix));
-            } else {
-                // The column's "C" collation would make the expression ASCII-only; the database's
-                // default one has Unicode letters and case.
-                const QString pattern = parameters_.text(postgresWordPattern(word));
-                parts.append(QStringLiteral("(%1 COLLATE \"default\" ~* %2)").arg(column.column, pattern));
-            }
-        }
+        for (const SearchWord& word : words)
+            parts.append(dialect_.hasWord(column.column, word, values_));
         return QLatin1Char('(') + parts.join(u" AND ") + QLatin1Char(')');
     }
 
@@ -305,7 +259,7 @@ private:
             if (kind != ValueKind::Boolean)
                 failAt(e.position, QStringLiteral("true e false só servem para valores lógicos; esperava %1")
                                        .arg(kindName(kind)));
-            return parameters_.boolean(b->value);
+            return values_.boolean(b->value);
         }
         if (const auto* c = std::get_if<CaseCall>(&e.node))
             return caseCall(e, *c, kind);
@@ -326,14 +280,14 @@ private:
     QString textLiteral(const Expr& e, const QString& text, ValueKind kind) {
         switch (kind) {
         case ValueKind::Text:
-            return parameters_.text(text);
+            return values_.text(text);
         case ValueKind::Number:
             if (const auto number = numberFromText(text))
-                return parameters_.number(*number);
+                return values_.number(*number);
             failAt(e.position, QStringLiteral("'%1' não é um número").arg(text));
         case ValueKind::Date:
             if (const auto date = dateFromText(text))
-                return parameters_.date(*date);
+                return values_.date(*date);
             failAt(e.position,
                    QStringLiteral("'%1' não é uma data válida no formato 'aaaa-mm-dd'").arg(text));
         case ValueKind::Boolean:
@@ -344,10 +298,10 @@ private:
 
     QString numberLiteral(const Expr& e, const QString& spelling, ValueKind kind) {
         if (kind == ValueKind::Text)
-            return parameters_.text(spelling);
+            return values_.text(spelling);
         if (kind == ValueKind::Number) {
             if (const auto number = numberFromText(spelling))
-                return parameters_.number(*number);
+                return values_.number(*number);
             failAt(e.position, QStringLiteral("número fora dos limites: %1").arg(spelling));
         }
         if (kind == ValueKind::Date)
@@ -361,43 +315,90 @@ private:
             failAt(e.position, QStringLiteral("%1() dá um texto; esperava %2")
                                    .arg(upper ? u"upper" : u"lower", kindName(kind)));
         const QString argument = value(*c.argument, ValueKind::Text);
-        if (dialect_ == Dialect::Sqlite) {
-            // SQLite's own upper() and lower() only know ASCII letters.
-            return QStringLiteral("%1(%2)").arg(upper ? u"tv_upper" : u"tv_lower", argument);
-        }
-        // Under the columns' "C" collation upper() would only know ASCII letters.
-        return QStringLiteral("%1((%2) COLLATE \"default\")").arg(upper ? u"upper" : u"lower", argument);
+        return dialect_.changeCase(c.change, argument);
     }
 
     QString sum(const Expr& e, const Sum& s, ValueKind kind) {
         if (kind != ValueKind::Text && kind != ValueKind::Number)
             failAt(e.position,
                    QStringLiteral("'+' só junta textos ou soma números; esperava %1").arg(kindName(kind)));
-        QStringList terms;
         for (const ExprPtr& term : s.terms) {
             if (std::holds_alternative<NullLiteral>(term->node))
                 failAt(term->position, QStringLiteral("null não pode ser somado"));
+        }
+        if (kind == ValueKind::Number)
+            return numberSum(s);
+        QStringList terms;
+        for (const ExprPtr& term : s.terms) {
             QString sql = value(*term, kind);
             // A null text joins as the empty text; literals are never null.
-            if (kind == ValueKind::Text && !isLiteral(*term))
+            if (!isLiteral(*term))
                 sql = QStringLiteral("COALESCE(%1,'')").arg(sql);
             terms.append(sql);
         }
-        return QLatin1Char('(') + terms.join(kind == ValueKind::Text ? u" || " : u" + ") + QLatin1Char(')');
+        return QLatin1Char('(') + terms.join(u" || ") + QLatin1Char(')');
+    }
+
+    // Numbers are added from the left, a pair at a time, as both engines add them. A partial sum
+    // that leaves its type (the 64-bit integers for two integers, the doubles otherwise) is null
+    // on both engines, as a sum with a null term is: SQLite's own + would give an inexact double
+    // or infinity, PostgreSQL's an error, and an error would depend on the order in which each
+    // engine happens to evaluate the conditions.
+    QString numberSum(const Sum& s) {
+        if (s.terms.size() > maxNumberTerms)
+            failAt(s.terms[maxNumberTerms]->position,
+                   QStringLiteral("soma de números com mais de %1 termos").arg(maxNumberTerms));
+        size_t next = 0;
+        return dialect_.addNumbers(
+            int(s.terms.size()),
+            [&]() -> NumberTerm {
+                const Expr& term = *s.terms[next++];
+                QString sql = value(term, ValueKind::Number);
+                return {std::move(sql), isFloatValue(term), isIntegerField(term)};
+            },
+            values_);
+    }
+
+    bool isIntegerField(const Expr& e) {
+        const auto* f = std::get_if<FieldRef>(&e.node);
+        if (!f)
+            return false;
+        const FieldType type = columns_.find(f->name, e.position).type;
+        return type == FieldType::Integer || type == FieldType::AutoInc;
+    }
+
+    // Whether a number value is a double rather than an integer: a float field, a literal with a
+    // decimal point or beyond 64 bits, or a sum with one of those in it.
+    bool isFloatValue(const Expr& e) {
+        if (const auto* f = std::get_if<FieldRef>(&e.node))
+            return columns_.find(f->name, e.position).type == FieldType::Float;
+        if (const auto* n = std::get_if<NumberLiteral>(&e.node))
+            return isDoubleNumber(n->spelling);
+        if (const auto* t = std::get_if<TextLiteral>(&e.node))
+            return isDoubleNumber(t->value);
+        if (const auto* s = std::get_if<Sum>(&e.node))
+            return std::any_of(s->terms.begin(), s->terms.end(),
+                               [this](const ExprPtr& term) { return isFloatValue(*term); });
+        return false;
+    }
+
+    static bool isDoubleNumber(const QString& text) {
+        const auto number = numberFromText(text);
+        return number && number->typeId() == QMetaType::Double;
     }
 
     static bool isLiteral(const Expr& e) {
         return std::holds_alternative<TextLiteral>(e.node) || std::holds_alternative<NumberLiteral>(e.node);
     }
 
-    Dialect dialect_;
+    const FilterDialect& dialect_;
     Columns columns_;
-    Parameters parameters_;
+    BoundValues values_;
 };
 
 } // namespace
 
-CompiledFilter compile(const Expr& root, const ColumnResolver& resolve, Dialect dialect) {
+CompiledFilter compile(const Expr& root, const ColumnResolver& resolve, const FilterDialect& dialect) {
     return Compiler(resolve, dialect).run(root);
 }
 

@@ -64,7 +64,7 @@ QString postgresWordPattern(const SearchWord& word) {
 
 WordMatcher::WordMatcher(QStringView word, bool prefix) : prefix_(prefix), ascii_(true) {
     for (const char32_t c : word.toUcs4()) {
-        chars_.push_back({c, QChar::toLower(c), QChar::toUpper(c)});
+        chars_.push_back({unicode::toLowerCase(c), unicode::toUpperCase(c)});
         if (c >= 0x80)
             ascii_ = false;
         else

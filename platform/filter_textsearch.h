@@ -45,13 +45,12 @@ public:
 
 private:
     // A character of the typed word and the field characters that are equal to it regardless of
-    // case: the character itself and its lower- and upper-case forms, as PostgreSQL's `~*` takes
-    // them.
+    // case: its lower- and upper-case forms, as PostgreSQL's `~*` takes them. A title-case letter
+    // (ǅ) is neither, so it meets ǆ and Ǆ but not itself.
     struct CaseVariants {
-        char32_t same;
         char32_t lower;
         char32_t upper;
-        bool accepts(char32_t c) const { return c == same || c == lower || c == upper; }
+        bool accepts(char32_t c) const { return c == lower || c == upper; }
     };
 
     bool matchesAscii(const unsigned char* text, std::size_t length) const;

@@ -94,6 +94,21 @@ inline bool isWordChar(char32_t cp) {
     return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter;
 }
 
+// The simple case mappings of one character as the C library gives them under a UTF-8 locale,
+// and so as PostgreSQL's upper(), lower() and `~*` take them. Qt's tables leave out the simple
+// mapping of a character that also has a special one: İ lowercases to i, and the Greek small
+// letters with ypogegrammeni uppercase to their title forms (ᾳ to ᾼ).
+inline char32_t toUpperCase(char32_t cp) {
+    if ((cp >= 0x1F80 && cp <= 0x1F87) || (cp >= 0x1F90 && cp <= 0x1F97) || (cp >= 0x1FA0 && cp <= 0x1FA7))
+        return cp + 8;
+    if (cp == 0x1FB3 || cp == 0x1FC3 || cp == 0x1FF3)
+        return cp + 9;
+    return QChar::toUpper(cp);
+}
+inline char32_t toLowerCase(char32_t cp) {
+    return cp == 0x130 ? U'i' : QChar::toLower(cp);
+}
+
 inline unsigned char asciiToLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }

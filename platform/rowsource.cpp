@@ -319,10 +319,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowSource> RowSource::create(Database& db, const QString& table, const QString& keyColumn,
-                                             const QStringList& columns) {
-    if (db.dialect() == Dialect::Sqlite)
-        return std::make_unique<SqliteRowSource>(db, table, keyColumn, columns);
+std::unique_ptr<RowSource> sqliteRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                           const QStringList& columns) {
+    return std::make_unique<SqliteRowSource>(db, table, keyColumn, columns);
+}
+
+std::unique_ptr<RowSource> driverRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                           const QStringList& columns) {
     return std::make_unique<QtRowSource>(db, table, keyColumn, columns);
 }
 

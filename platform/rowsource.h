@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -10,9 +11,7 @@ namespace tv {
 
 class Database;
 
-// Reads rows for a table cursor. The SQLite form steps statements on the connection's own handle
-// (no per-row QVariant boxing), which keeps opening a million-row list as fast as SQLite itself;
-// the PostgreSQL form goes through Qt's driver.
+// Reads rows for a table cursor; the engine's dialect gives the reader that suits it.
 class RowSource {
 public:
     virtual ~RowSource() = default;
@@ -29,9 +28,14 @@ public:
 
     // Runs a query and returns its rows (small results: locates, look-ups).
     virtual QList<QVariantList> select(const QString& sql, const QVariantList& params) = 0;
-
-    static std::unique_ptr<RowSource> create(Database& db, const QString& table, const QString& keyColumn,
-                                             const QStringList& columns);
 };
+
+// Steps statements on the SQLite connection's own handle (no per-row QVariant boxing), which keeps
+// opening a million-row list as fast as SQLite itself.
+std::unique_ptr<RowSource> sqliteRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                           const QStringList& columns);
+// Goes through Qt's driver.
+std::unique_ptr<RowSource> driverRowSource(Database& db, const QString& table, const QString& keyColumn,
+                                           const QStringList& columns);
 
 } // namespace tv

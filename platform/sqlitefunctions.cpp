@@ -5,6 +5,7 @@
 #include "platform/filter_unicode.h"
 
 #include <QString>
+#include <cmath>
 #include <memory>
 #include <sqlite3.h>
 
@@ -61,7 +62,7 @@ void textSearch(sqlite3_context* context, int, sqlite3_value** args) {
 enum class Case { Upper, Lower };
 
 char32_t changeCase(char32_t c, Case to) {
-    return to == Case::Upper ? QChar::toUpper(c) : QChar::toLower(c);
+    return to == Case::Upper ? unicode::toUpperCase(c) : unicode::toLowerCase(c);
 }
 
 // Maps every character on its own (no 'ß' -> "SS"), as PostgreSQL does. Bytes that are not valid
@@ -123,6 +124,49 @@ void lower(sqlite3_context* context, int, sqlite3_value** args) {
     changeCaseOfText(context, args[0], Case::Lower);
 }
 
+// tv_add(a, b, ...): the numbers added from the left, a pair at a time, null where a partial sum
+// leaves its type, as the filters' sums are on the server. Two integers give their exact sum, or
+// null beyond 64 bits (SQLite's own + would give an inexact double); anything else is added as
+// doubles, and a sum beyond the largest double is null (SQLite's + would give infinity). Null when
+// any term is null. One call for the whole sum: nested calls would fill SQLite's parser stack.
+void add(sqlite3_context* context, int count, sqlite3_value** args) {
+    bool isInteger = true;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_numeric_type(args[i]);
+        if (type == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+        if (i == 0) {
+            isInteger = type == SQLITE_INTEGER;
+            integer = sqlite3_value_int64(args[i]);
+            real = sqlite3_value_double(args[i]);
+            continue;
+        }
+        if (isInteger && type == SQLITE_INTEGER) {
+            if (__builtin_add_overflow(integer, sqlite3_value_int64(args[i]), &integer)) {
+                sqlite3_result_null(context);
+                return;
+            }
+            continue;
+        }
+        const double left = isInteger ? double(integer) : real;
+        const double right = sqlite3_value_double(args[i]);
+        real = left + right;
+        isInteger = false;
+        if (std::isinf(real) && !std::isinf(left) && !std::isinf(right)) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    if (isInteger)
+        sqlite3_result_int64(context, integer);
+    else
+        sqlite3_result_double(context, real);
+}
+
 void createFunction(sqlite3* db, const char* name, int arguments,
                     void (*function)(sqlite3_context*, int, sqlite3_value**)) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -138,6 +182,7 @@ void registerSqliteFunctions(sqlite3* db) {
     createFunction(db, "tv_textsearch", 3, textSearch);
     createFunction(db, "tv_upper", 1, upper);
     createFunction(db, "tv_lower", 1, lower);
+    createFunction(db, "tv_add", -1, add);
 }
 
 } // namespace tv

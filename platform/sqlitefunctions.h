@@ -11,6 +11,9 @@ namespace tv {
 //                                        see filter_textsearch.h for the exact rule
 //   tv_upper(text), tv_lower(text)       Unicode case mapping, one character at a time, as
 //                                        PostgreSQL's upper() and lower() do under a UTF-8 locale
+//   tv_add(a, b, ...)                    the numbers added from the left, null where a partial sum
+//                                        leaves the 64-bit integers (two integers) or the doubles,
+//                                        as the filters' sums are on the server
 // Throws DbError when SQLite refuses them.
 void registerSqliteFunctions(sqlite3* db);
 

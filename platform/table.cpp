@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/rowsource.h"
+#include "platform/sqldialect.h"
 #include "util/ufuncoes.h"
 
 #include <QRegularExpression>
@@ -179,7 +180,7 @@ std::optional<ColumnInfo> Table::resolve(const QString& name) const {
 
 CompiledFilter Table::compile(const QString& filterText) const {
     return compileFilter(
-        filterText, [this](const QString& n) { return resolve(n); }, db_.dialect());
+        filterText, [this](const QString& n) { return resolve(n); }, db_.sqlDialect().filters());
 }
 
 // ---- opening and reading keys ----
@@ -201,16 +202,9 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
     return plan;
 }
 
+// The order the selected index keeps, so that the index serves it.
 QString Table::orderBy(const Plan& plan) const {
-    QStringList parts;
-    const bool pg = db_.dialect() == Dialect::Postgres;
-    QStringList cols = plan.orderColumns;
-    if (!cols.contains(keyColumn_))
-        cols << keyColumn_;
-    // The indexes keep nulls first like SQLite; the key is never null and stays plain.
-    for (const QString& c : cols)
-        parts << (pg && c != keyColumn_ ? c + " NULLS FIRST" : c);
-    return " ORDER BY " + parts.join(", ");
+    return " ORDER BY " + db_.sqlDialect().keyOrder(plan.orderColumns, keyColumn_).join(", ");
 }
 
 QString Table::whereSql(const Plan& plan, const QString& extra) const {
@@ -242,7 +236,7 @@ void Table::open() {
     }
     indexColumnsCache_.clear();
     const Plan plan = makePlan(indexName_, filterText_, filtered_);
-    source_ = RowSource::create(db_, tableName_, keyColumn_, storedColumns_);
+    source_ = db_.sqlDialect().rowSource(db_, tableName_, keyColumn_, storedColumns_);
     state_ = State::Browse;
     try {
         readKeys(plan, 0, true);
@@ -890,12 +884,7 @@ qint64 Table::lastAutoIncValue() {
                                  [](const auto& f) { return f->type() == FieldType::AutoInc; });
     if (it == fields_.end())
         throw DbError(QString("A tabela \"%1\" não tem campo de numeração automática").arg(tableName_));
-    const QVariant v =
-        db_.dialect() == Dialect::Sqlite
-            ? db_.selectValue("SELECT seq FROM sqlite_sequence WHERE name = ?", {tableName_.toLower()})
-            : db_.selectValue("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)",
-                              {tableName_.toLower(), (*it)->name().toLower()});
-    return v.isNull() ? 0 : v.toLongLong();
+    return db_.sqlDialect().lastDrawnKey(db_, tableName_.toLower(), (*it)->name().toLower());
 }
 
 // ---- notifications ----

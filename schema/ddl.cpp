@@ -1,5 +1,7 @@
 #include "schema/ddl.h"
 
+#include "platform/sqldialect.h"
+
 namespace tv::schema {
 
 namespace {
@@ -9,64 +11,20 @@ QString quoted(const QString& identifier) {
     return '"' + identifier + '"';
 }
 
-QString sqliteType(const FieldDef& f) {
-    switch (f.type) {
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::Boolean: // 0 or 1
-        return "INTEGER";
-    case FieldType::Float:
-        return "REAL";
-    case FieldType::Blob:
-        return "BLOB";
-    case FieldType::Date: // 'yyyy-mm-dd', which sorts as the dates do
-    case FieldType::String:
-    case FieldType::FixedString:
-    case FieldType::Memo:
-        return "TEXT";
-    }
-    return "TEXT";
+QString keyDefinition(const TableDef& t, const FieldDef* keyField, const SqlDialect& dialect) {
+    const RowKey key = t.hiddenKey                                        ? RowKey::DrawnWide
+                       : keyField && keyField->type == FieldType::AutoInc ? RowKey::Drawn
+                                                                          : RowKey::Given;
+    return quoted(t.keyColumn) + ' ' + dialect.schema().keyColumnType(key);
 }
 
-// Texts collate by bytes, as SQLite compares them, so both engines order and filter alike.
-QString postgresType(const FieldDef& f) {
-    switch (f.type) {
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return "integer";
-    case FieldType::Float:
-        return "double precision";
-    case FieldType::Date:
-        return "date";
-    case FieldType::Boolean:
-        return "boolean";
-    case FieldType::Blob:
-        return "bytea";
-    case FieldType::Memo:
-        return "text COLLATE \"C\"";
-    case FieldType::String:
-    case FieldType::FixedString:
-        return QString("varchar(%1) COLLATE \"C\"").arg(f.size);
-    }
-    return "text";
-}
-
-QString keyDefinition(const TableDef& t, const FieldDef* keyField, Dialect dialect) {
-    const bool drawn = t.hiddenKey || (keyField && keyField->type == FieldType::AutoInc);
-    if (dialect == Dialect::Sqlite)
-        return quoted(t.keyColumn) + (drawn ? " INTEGER PRIMARY KEY AUTOINCREMENT" : " INTEGER PRIMARY KEY");
-    if (!drawn)
-        return quoted(t.keyColumn) + " integer PRIMARY KEY";
-    return quoted(t.keyColumn) + (t.hiddenKey ? " bigserial PRIMARY KEY" : " serial PRIMARY KEY");
-}
-
-QString createTable(const TableDef& t, Dialect dialect) {
+QString createTable(const TableDef& t, const SqlDialect& dialect) {
     QStringList columns;
     for (const FieldDef& f : t.fields) {
         if (!t.hiddenKey && f.name == t.keyColumn)
             columns << keyDefinition(t, &f, dialect);
         else
-            columns << quoted(f.name) + ' ' + (dialect == Dialect::Sqlite ? sqliteType(f) : postgresType(f));
+            columns << quoted(f.name) + ' ' + dialect.schema().columnType(f.type, f.size);
     }
     // A hidden key goes last, so that "select *" lists the declared fields at their own positions.
     if (t.hiddenKey)
@@ -74,30 +32,27 @@ QString createTable(const TableDef& t, Dialect dialect) {
     return QString("CREATE TABLE %1 (%2)").arg(quoted(t.name), columns.join(", "));
 }
 
-// SQLite puts nulls first in ascending order; PostgreSQL is told to do the same for the ordering
-// fields. The key is never null and keeps the plain ascending order of the primary key.
-QString createIndex(const TableDef& t, const IndexDef& index, Dialect dialect) {
+// An index keeps the order that the table cursor reads by it: its fields, then the key.
+QString createIndex(const TableDef& t, const IndexDef& index, const SqlDialect& dialect) {
     QStringList columns;
     for (const QString& c : index.columns)
-        columns << quoted(c) + (dialect == Dialect::Postgres ? " NULLS FIRST" : "");
-    if (!index.columns.contains(t.keyColumn))
-        columns << quoted(t.keyColumn);
+        columns << quoted(c);
     return QString("CREATE INDEX %1 ON %2 (%3)")
-        .arg(quoted(sqlIndexName(t, index)), quoted(t.name), columns.join(", "));
+        .arg(quoted(sqlIndexName(t, index)), quoted(t.name),
+             dialect.keyOrder(columns, quoted(t.keyColumn)).join(", "));
 }
 
 } // namespace
 
-QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns, Dialect dialect) {
-    if (dialect == Dialect::Sqlite || columns.isEmpty())
-        return {};
-    QStringList changes;
+QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,
+                                const SqlDialect& dialect) {
+    QList<QPair<QString, QString>> columnTypes;
     for (const FieldDef& f : columns)
-        changes << QString("ALTER COLUMN %1 TYPE %2").arg(quoted(f.name), postgresType(f));
-    return {QString("ALTER TABLE %1 %2").arg(quoted(table), changes.join(", "))};
+        columnTypes.append({quoted(f.name), dialect.schema().columnType(f.type, f.size)});
+    return dialect.schema().changeColumnTypes(quoted(table), columnTypes);
 }
 
-QStringList createStatements(const TableDef& table, Dialect dialect) {
+QStringList createStatements(const TableDef& table, const SqlDialect& dialect) {
     QStringList statements{createTable(table, dialect)};
     for (const IndexDef& index : table.indexes)
         statements << createIndex(table, index, dialect);

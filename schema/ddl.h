@@ -1,17 +1,21 @@
 #pragma once
 
-#include "platform/fieldtype.h"
 #include "schema/tables.h"
 
 #include <QStringList>
 
+namespace tv {
+class SqlDialect;
+}
+
 namespace tv::schema {
 
 // CREATE TABLE and CREATE INDEX statements for a table, in the order they must run.
-QStringList createStatements(const TableDef& table, Dialect dialect);
+QStringList createStatements(const TableDef& table, const SqlDialect& dialect);
 
-// Gives text columns of a table a new width, keeping every value. SQLite keeps texts of any length
-// in a TEXT column, so only PostgreSQL has a statement to run.
-QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns, Dialect dialect);
+// Gives text columns of a table a new width, keeping every value; empty where the engine keeps texts
+// of any length (SQLite).
+QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,
+                                const SqlDialect& dialect);
 
 } // namespace tv::schema

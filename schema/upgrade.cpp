@@ -2,6 +2,7 @@
 
 #include "platform/dberror.h"
 #include "platform/transaction.h"
+#include "platform/sqldialect.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -10,11 +11,12 @@ namespace tv::schema {
 namespace {
 
 const QString kVersionTable = QStringLiteral("esquema");
-// Taken by every upgrading connection of a PostgreSQL database until its step commits; the
-// version table may not exist yet, so there is no row to lock.
+// Held by every upgrading connection until its step commits; the version table may not exist yet,
+// so there is no row to lock.
 constexpr qint64 kUpgradeLock = 0x54765363686d6131; // "TvSchma1"
 
-QStringList widerTexts(Dialect dialect, const char* table, const QList<QPair<const char*, int>>& widths) {
+QStringList widerTexts(const SqlDialect& dialect, const char* table,
+                       const QList<QPair<const char*, int>>& widths) {
     QList<FieldDef> columns;
     for (const auto& [name, size] : widths)
         columns.append({name, FieldType::String, size});
@@ -27,14 +29,13 @@ bool hasVersionTable(Database& db) {
 
 // Inside the step's transaction: the lock, then the version as it stands under the lock.
 int lockedVersion(Database& db) {
-    if (db.dialect() == Dialect::Postgres)
-        db.exec("SELECT pg_advisory_xact_lock(?)", {kUpgradeLock});
-    return schemaVersion(db); // SQLite: BEGIN IMMEDIATE took the write lock already
+    db.sqlDialect().lockUntilCommit(db, kUpgradeLock);
+    return schemaVersion(db);
 }
 
 void writeVersion(Database& db, int version) {
     if (!hasVersionTable(db))
-        for (const QString& statement : createStatements(table(kVersionTable), db.dialect()))
+        for (const QString& statement : createStatements(table(kVersionTable), db.sqlDialect()))
             db.exec(statement);
     if (db.exec("UPDATE esquema SET versao = ?", {version}) == 0)
         db.exec("INSERT INTO esquema (versao) VALUES (?)", {version});
@@ -60,7 +61,7 @@ QPair<int, int> runNextStep(Database& db) {
             return {found, found};
         }
         step = &stepTo(found + 1);
-        for (const QString& statement : step->statements(db.dialect()))
+        for (const QString& statement : step->statements(db.sqlDialect()))
             db.exec(statement);
         writeVersion(db, step->version);
         t.commit();
@@ -83,7 +84,7 @@ const QList<SchemaStep>& schemaSteps() {
         // Mobile numbers with their area code, agencies with their check digit ("1234-5"), and the
         // description as long as the cheque form's box.
         {2, "cheque: fone com 40, agencia com 10 e descricao com 65 caracteres",
-         [](Dialect d) {
+         [](const SqlDialect& d) {
              return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
          }},
     };

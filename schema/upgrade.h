@@ -16,7 +16,7 @@ namespace tv::schema {
 struct SchemaStep {
     int version;    // the version the step brings the database to: the one before, plus 1
     QString change; // what it changes, for messages
-    std::function<QStringList(Dialect)> statements;
+    std::function<QStringList(const SqlDialect&)> statements;
 };
 const QList<SchemaStep>& schemaSteps();
 int newestSchemaVersion();

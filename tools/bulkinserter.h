@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bulkwriter.h"
 #include "platform/database.h"
 #include "schema/tables.h"
 
@@ -10,9 +11,8 @@
 
 namespace tv::admin {
 
-// Inserts many rows into one table fast, with one statement prepared once and executed again and
-// again: on SQLite through its own interface, row by row; on PostgreSQL as multi-row INSERTs, which
-// save a round trip per row. The caller owns the transaction.
+// Inserts many rows into one table fast, through the writer that the engine's dialect gives (see
+// platform/bulkwriter.h). The caller owns the transaction.
 class BulkInserter {
 public:
     // `columns` are field names of `table`; values are given in that order, as plain Qt values
@@ -27,13 +27,11 @@ public:
     void flush();
     qint64 rowsWritten() const;
 
-    class Writer;
-
 private:
     Database& db_;
     QString tableName_;
     QList<FieldType> types_;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<BulkWriter> writer_;
 };
 
 } // namespace tv::admin

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <optional>
 
 namespace tv::admin {
@@ -108,6 +109,20 @@ QString decodeStrictly(const QByteArray& bytes, QStringConverter::Encoding encod
     return text;
 }
 
+// Whether the text is exactly what the bytes hold: no half of a surrogate pair, and encoded again,
+// with the mark, the very same bytes. Qt's UTF-16 and UTF-32 decoders pass a lone surrogate through
+// and end a file cut inside a character with U+FFFD, and report neither.
+bool decodedExactly(const QByteArray& bytes, const QString& text, QStringConverter::Encoding encoding) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return QByteArray(encoder(text)) == bytes;
+}
+
 // The line of the first byte sequence that is not UTF-8. A line feed byte never occurs inside a
 // UTF-8 character, so each line can be checked on its own.
 int firstLineNotUtf8(const QByteArray& bytes) {
@@ -127,7 +142,7 @@ QString decodeText(const QByteArray& bytes) {
     bool ok = false;
     if (marked && *marked != QStringConverter::Utf8) {
         QString text = decodeStrictly(bytes, *marked, &ok);
-        if (!ok)
+        if (!ok || !decodedExactly(bytes, text, *marked))
             throw CsvError(QString("the file starts with the byte-order mark of %1 but is not valid %1")
                                .arg(QStringConverter::nameForEncoding(*marked)));
         return text;

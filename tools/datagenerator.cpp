@@ -2,6 +2,7 @@
 
 #include "platform/dberror.h"
 #include "platform/transaction.h"
+#include "platform/sqldialect.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 #include "tools/bulkinserter.h"
@@ -30,7 +31,7 @@ public:
     void restore() {
         if (!active_)
             return;
-        const QStringList statements = schema::createStatements(table_, db_.dialect());
+        const QStringList statements = schema::createStatements(table_, db_.sqlDialect());
         for (qsizetype i = 1; i < statements.size(); ++i) // the first creates the table
             db_.exec(statements.at(i));
         active_ = false;
@@ -47,7 +48,7 @@ private:
 GenerateSummary DataGenerator::run(const GenerateRequest& request) {
     if (request.clients < 0 || request.cheques < 0)
         throw DbError("the numbers of clients and cheques cannot be negative");
-    speedUpBulkWrites();
+    db_.sqlDialect().prepareBulkLoad(db_);
     RandomPeople people(request.seed);
     QList<City> cities = loadCities();
     if (!cities.isEmpty())
@@ -73,13 +74,6 @@ GenerateSummary DataGenerator::run(const GenerateRequest& request) {
     }
     t.commit();
     return summary;
-}
-
-// SQLite: a large page cache for this connection keeps the indexes of a million rows in memory
-// while they grow. PostgreSQL sizes its own buffers.
-void DataGenerator::speedUpBulkWrites() {
-    if (db_.dialect() == Dialect::Sqlite)
-        db_.exec("PRAGMA cache_size = -262144");
 }
 
 QList<City> DataGenerator::loadCities() {
@@ -115,9 +109,8 @@ qint64 DataGenerator::insertClients(ClientRowMaker& maker, qint64 firstCode, qin
         inserter.add(maker.make(firstCode + i).values());
     inserter.flush();
     indexes.restore();
-    // Codes were given explicitly; the server's sequence must continue after them.
-    if (db_.dialect() == Dialect::Postgres)
-        db_.exec("SELECT setval('cliente_codigo_seq', (SELECT MAX(codigo) FROM cliente))");
+    // Codes were given explicitly; the codes the database draws must continue after them.
+    db_.sqlDialect().continueKeysAfterGiven(db_, "cliente", "codigo");
     return inserter.rowsWritten();
 }
 

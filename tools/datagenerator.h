@@ -36,7 +36,6 @@ private:
     QList<qint64> loadClientCodes();
     qint64 insertClients(ClientRowMaker& maker, qint64 firstCode, qint64 count);
     void insertCheques(ChequeRowMaker& maker, qint64 firstMovement, qint64 count);
-    void speedUpBulkWrites();
 
     Database& db_;
 };

@@ -8,7 +8,7 @@ namespace tv::admin {
 void createTables(Database& db, const QList<schema::TableDef>& tables) {
     Transaction t(db);
     for (const schema::TableDef& table : tables)
-        for (const QString& statement : schema::createStatements(table, db.dialect()))
+        for (const QString& statement : schema::createStatements(table, db.sqlDialect()))
             db.exec(statement);
     t.commit();
 }

@@ -329,14 +329,60 @@ bool caractereCnpj(QChar c) {
     return digito(c) || letraMaiuscula(c);
 }
 
+// Punctuation, symbols and white space only stand between the groups of a number. Everything else
+// (a letter or digit of any script, a combining accent, an invisible format character, a control
+// character, a character that could not be read) is a character of its own.
+bool separador(char32_t c) {
+    if (c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r')
+        return true;
+    if (c == QChar::ReplacementCharacter)
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool letraMinusculaAscii(char32_t c) {
+    return c >= U'a' && c <= U'z';
+}
+
+// "ISENTO" in ASCII letters of either case: a letter that only upper-cases or folds to one of them
+// (the dotless ı, the long ſ) is not one.
+bool isento(const QString& texto) {
+    const QString palavra = texto.trimmed();
+    return palavra.size() == 6 &&
+           std::all_of(palavra.begin(), palavra.end(), [](QChar c) { return c.unicode() < 0x80; }) &&
+           palavra.compare(u"ISENTO", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString semseparadores(const QString& texto) {
     QString caracteres;
     caracteres.reserve(texto.size());
-    for (const QChar c : texto) {
-        if (c.isLetterOrNumber()) {
-            caracteres.append(c.toUpper());
+    // By code point, so that a character outside the basic plane is one character, and an unpaired
+    // surrogate reads as the replacement character.
+    for (const char32_t c : texto.toUcs4()) {
+        if (letraMinusculaAscii(c)) {
+            caracteres.append(QChar(char16_t(c - U'a' + U'A')));
+        } else if (!separador(c)) {
+            caracteres.append(QChar::fromUcs4(c));
         }
     }
     return caracteres;
@@ -379,7 +425,7 @@ bool ievalida(const QString& texto, const QString& uf) {
     if (regra == nullptr) {
         return false;
     }
-    if (texto.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0) {
+    if (isento(texto)) {
         return true;
     }
     return regra->valida(semseparadores(texto));

@@ -7,10 +7,13 @@
 
 #include <QString>
 
-// The characters of a document number as typed: letters and digits, letters in upper case. Every
-// other character (". - / , _ |", spaces...) only separates groups and is dropped. A letter or digit
-// the document cannot hold (a letter in a CPF, an accented letter, a superscript digit) is kept, so
-// that it makes the number invalid instead of letting the rest pass.
+// The characters of a document number as typed, the letters a-z in upper case. Punctuation,
+// symbols and white space (". - / , _ | * #", spaces, tabs...) only separate groups and are dropped.
+// Every other character is kept as it is, so that a character the document cannot hold makes the
+// number invalid instead of letting the rest pass: a letter in a CPF, an accented letter (also one
+// written with a combining accent), a letter that only upper-cases to A-Z (the dotless ı, the long
+// ſ), a digit of another script or outside the basic plane, a superscript digit, an invisible
+// format character, a control character other than white space.
 QString semseparadores(const QString& texto);
 
 // An individual's CPF: 11 digits whose two mod-11 check digits agree; the eleven repeated-digit
@@ -27,7 +30,7 @@ bool cnpjvalido(const QString& texto);
 // other length.
 bool cpfoucnpjvalido(const QString& texto);
 
-// The state registration by the rule of the UF (two letters, either case). "ISENTO" in any case is
-// accepted for every known UF; an unknown UF makes every text invalid. The only letter a
+// The state registration by the rule of the UF (two letters, either case). "ISENTO" in ASCII
+// letters of any case, with white space around it, is accepted for every known UF; an unknown UF makes every text invalid. The only letter a
 // registration holds is the "P" of São Paulo's rural producer form.
 bool ievalida(const QString& texto, const QString& uf);

@@ -476,6 +476,31 @@ private slots:
             << QByteArray("S\xC3\xA3o") << QString::fromUtf8("SÃ£o");
         QTest::newRow("CR sozinho") << QByteArray("a\rb\r") << "a\nb";
         QTest::newRow("linhas vazias no meio") << QByteArray("a\r\n\r\nb") << "a\n\nb";
+        // A document cut short by a broken transfer shows its broken end as U+FFFD, never drops it.
+        const QString substituto(QChar::ReplacementCharacter);
+        QTest::newRow("UTF-8 com marca cortado no meio de um caractere")
+            << QByteArray("\xEF\xBB\xBFS\xC3") << "S" + substituto;
+        QTest::newRow("UTF-16 cortado no meio de um caractere") << QByteArray("\xFF\xFE"
+                                                                              "a\0b\0c",
+                                                                              7)
+                                                                << "ab" + substituto;
+        QTest::newRow("UTF-16 cortado no meio de um par substituto") << QByteArray("\xFF\xFE"
+                                                                                   "a\0\x3D\xD8",
+                                                                                   6)
+                                                                     << "a" + substituto;
+        QTest::newRow("UTF-16 com metade de um par substituto") << QByteArray("\xFF\xFE"
+                                                                              "a\0\x3D\xD8"
+                                                                              "b\0",
+                                                                              8)
+                                                                << "a" + substituto + "b";
+        QTest::newRow("UTF-16 com a segunda metade sozinha") << QByteArray("\xFE\xFF"
+                                                                           "\0a\xDE\x00\0b",
+                                                                           8)
+                                                             << "a" + substituto + "b";
+        QTest::newRow("UTF-16 com caractere fora do plano básico")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString::fromUtf8("😀");
+        QTest::newRow("UTF-32 cortado no meio de um caractere")
+            << QByteArray("\xFF\xFE\0\0a\0\0\0b\0", 10) << "a" + substituto;
     }
 
     void textodocumento() {
@@ -706,12 +731,17 @@ private slots:
 
         QElapsedTimer relogio;
         qint64 maisLenta = 0;
+        // A loaded machine can take longer than the pause over one arrow; the client passed then
+        // has really stayed current for the pause, and its fetch may start (and be broken off).
+        int paradasLongas = 0;
         for (int i = 0; i < 5; ++i) {
             relogio.start();
             QTest::keyClick(grade, Qt::Key_Down);
             maisLenta = std::max(maisLenta, relogio.elapsed());
             QCOMPARE(memo->toPlainText(), QString()); // nothing of a client left behind
             QCoreApplication::processEvents();        // as between two repeats of a key held down
+            if (i < 4 && relogio.elapsed() >= BuscaDocumentos::kPausaMs)
+                ++paradasLongas;
         }
         // A key that waited for the server would take its 2.5 s.
         QVERIFY2(maisLenta < 1000, qPrintable(QString("%1 ms").arg(maisLenta)));
@@ -720,8 +750,12 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText().toUtf8(), documentoDe(parou), 10000);
         const QList<Pedido> pedidos = servidor_->pedidos();
-        QCOMPARE(pedidos.size(), 1);
-        QCOMPARE(pedidos.first().caminho, caminhoDoc(parou));
+        QVERIFY(!pedidos.isEmpty());
+        if (paradasLongas == 0)
+            QCOMPARE(pedidos.size(), 1); // the arrows came faster than the pause: only the last
+        else
+            QVERIFY2(pedidos.size() <= 1 + paradasLongas, qPrintable(QString::number(pedidos.size())));
+        QCOMPARE(pedidos.last().caminho, caminhoDoc(parou));
         QCOMPARE(arquivosEm(temp()), QStringList{});
     }
 

@@ -5,6 +5,7 @@
 #include "app/udm.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
+#include "platform/sqldialect.h"
 #include "tests/common/backends.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
@@ -349,7 +350,7 @@ private slots:
         QCOMPARE(dm->sessao.remotePort, pg.port);
         QCOMPARE(dm->sessao.remoteUser, pg.user);
         QCOMPARE(dm->dbdados.remoteDatabase, pgName_);
-        QVERIFY(dm->dbdados.dialect() == tv::Dialect::Postgres);
+        QVERIFY(&dm->dbdados.sqlDialect() == &tv::postgresDialect());
         QCOMPARE(dm->dbdados.selectValue("SELECT current_database()").toString(), pgName_);
         QCOMPARE(dm->dbdados.selectValue("SELECT current_user").toString(), pg.user);
         QCOMPARE(chequeTableError(), QString());

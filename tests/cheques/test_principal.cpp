@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -553,6 +554,31 @@ private slots:
             QVERIFY2(boxes.seen()[0].text.contains(needle), qPrintable(boxes.seen()[0].text));
         QVERIFY(!frmprinc->isVisible());
         QVERIFY(!dm->tblcheque->isOpen());
+    }
+
+    // A box opening over the list does not leave it: the list keeps the colour of the control
+    // that holds the focus while the box asks, and after it.
+    void theListKeepsItsFocusColourUnderABox_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F11 - Status") << int(Qt::Key_F11);
+        QTest::newRow("DEL - Apagar") << int(Qt::Key_Delete);
+    }
+    void theListKeepsItsFocusColourUnderABox() {
+        QFETCH(int, key);
+        Program p(Backend::Local, false);
+        frmprinc->FormActivate();
+        QTableView* grid = p.ui().DBGridficha;
+        grid->setFocus();
+        QTRY_COMPARE(grid->palette().color(QPalette::Base), tv::windowColor());
+        QColor underTheBox;
+        const tv::test::ModalWatch box = tv::test::whenModal([&](QWidget* modal) {
+            underTheBox = grid->palette().color(QPalette::Base);
+            tv::test::pressKey(modal, Qt::Key_2); // "2 - Cancelar"
+        });
+        QTest::keyClick(grid, Qt::Key(key));
+        QVERIFY(box->seen);
+        QCOMPARE(underTheBox, tv::windowColor());
+        QCOMPARE(grid->palette().color(QPalette::Base), tv::windowColor());
     }
 
     void enterWalksTheFilterFields() {

@@ -6,6 +6,7 @@
 // server by a deferred constraint trigger. Lifted when the object goes.
 #include "platform/database.h"
 #include "platform/dberror.h"
+#include "platform/sqldialect.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ class CommitRefusal {
 public:
     // event: "INSERT", "UPDATE" or "DELETE"
     CommitRefusal(Database& db, const QString& event) : db_(db) {
-        if (db_.dialect() == Dialect::Sqlite) {
+        if (onSqlite()) {
             db_.exec("PRAGMA foreign_keys = ON");
             db_.exec("CREATE TABLE IF NOT EXISTS tv_recusa_pai (id INTEGER PRIMARY KEY)");
             db_.exec("CREATE TABLE IF NOT EXISTS tv_recusa_filho (pai INTEGER REFERENCES tv_recusa_pai(id) "
@@ -46,18 +47,18 @@ public:
         if (lifted_)
             return;
         lifted_ = true;
-        db_.exec(db_.dialect() == Dialect::Sqlite ? "DROP TRIGGER IF EXISTS tv_recusa"
-                                                  : "DROP TRIGGER IF EXISTS tv_recusa ON cheque");
+        db_.exec(onSqlite() ? "DROP TRIGGER IF EXISTS tv_recusa"
+                            : "DROP TRIGGER IF EXISTS tv_recusa ON cheque");
     }
 
     // The database's own words for the refusal, which the user's message must carry.
     QString engineText() const {
-        return db_.dialect() == Dialect::Sqlite ? QStringLiteral("FOREIGN KEY constraint failed")
-                                                : serverText();
+        return onSqlite() ? QStringLiteral("FOREIGN KEY constraint failed") : serverText();
     }
 
 private:
     static QString serverText() { return QStringLiteral("transacao recusada ao confirmar"); }
+    bool onSqlite() const { return &db_.sqlDialect() == &sqliteDialect(); }
 
     Database& db_;
     bool lifted_ = false;

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failures += tv::test::runFilterCompilerTests(argc, argv);
     failures += tv::test::runWordSearchTests(argc, argv);
     failures += tv::test::runFilterBackendsTests(argc, argv);
+    failures += tv::test::runFilterCorpusTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

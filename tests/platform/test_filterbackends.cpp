@@ -2,6 +2,7 @@
 
 #include "platform/filter.h"
 #include "platform/filter_quoting.h"
+#include "platform/sqldialect.h"
 #include "platform/sqlitefunctions.h"
 #include "tests/common/testsupport.h"
 
@@ -14,48 +15,10 @@
 #include <memory>
 #include <sqlite3.h>
 
-using tv::Dialect;
+using tv::test::SampleRow;
+using tv::test::sampleRows;
 
 namespace {
-
-// The rows of the sample table. Names mix case, accents, apostrophes, punctuation that LIKE and
-// GLOB treat specially, and words that sit inside other words; every column has nulls.
-struct SampleRow {
-    int id;
-    QVariant nome;
-    QVariant obs;
-    QVariant data;
-    QVariant ativo;
-    QVariant qtd;
-    QVariant valor;
-};
-
-QVariant text(const char* value) {
-    return QString::fromUtf8(value);
-}
-QVariant date(int y, int m, int d) {
-    return QDate(y, m, d);
-}
-const QVariant null;
-
-const QList<SampleRow>& sampleRows() {
-    static const QList<SampleRow> rows = {
-        {1, text("MARIA DA SILVA"), text("Cliente antigo"), date(2024, 1, 15), true, 10, 100.5},
-        {2, text("maria silva"), null, date(2023, 12, 31), false, 0, -3.25},
-        {3, text("José D'Ávila"), text("pagou em dia"), null, null, null, null},
-        {4, text("JOSÉ SÃO JOÃO"), text("SÃO PAULO"), date(1800, 1, 1), true, -5, 0.0},
-        {5, text("BRASILEIRO LTDA"), text("Banco do Brasil"), date(2099, 12, 31), false, 7, 2.5},
-        {6, text("ESTRELA*BRILHANTE? [A]"), text("a_b%c\\d"), date(2024, 2, 29), true, 3, 1e6},
-        {7, null, text("nome nulo"), date(2024, 1, 16), null, 1, 0.1},
-        {8, text("Mariana Braga"), text("MARIANA"), date(2024, 1, 14), false, 2, 100.5},
-        {9, text("ANA-MARIA O'NEIL"), text("X_Y"), date(2000, 6, 30), true, 100, -0.5},
-        {10, text("ação éter ÇÃO"), text("Ünïcode straße"), date(1999, 12, 31), true, 4, 3.0},
-        {11, text("SÃOPAULO ASILVA"), null, date(2024, 1, 15), false, 5, 5.75},
-        {12, text("caixa_postal 12"), text("3333"), date(2010, 10, 10), null, 12, 12.0},
-        {13, text(""), text(""), null, false, null, null},
-    };
-    return rows;
-}
 
 // One backend holding the sample table: a SQLite file or a PostgreSQL database.
 class SampleDatabase {
@@ -64,11 +27,12 @@ public:
         if (!connection_.isEmpty())
             QSqlDatabase::removeDatabase(connection_);
     }
-    virtual Dialect dialect() const = 0;
+    virtual const tv::SqlDialect& dialect() const = 0;
 
     // The ids of the rows that the filter selects, in order.
     QList<int> idsMatching(const QString& filter) {
-        const tv::CompiledFilter compiled = tv::compileFilter(filter, tv::test::sampleColumns(), dialect());
+        const tv::CompiledFilter compiled =
+            tv::compileFilter(filter, tv::test::sampleColumns(), dialect().filters());
         QSqlQuery query(database());
         if (!query.prepare("SELECT id FROM t WHERE " + compiled.sql + " ORDER BY id"))
             throw std::runtime_error(qPrintable(compiled.sql + ": " + query.lastError().text()));
@@ -141,7 +105,7 @@ public:
                 return b.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(b.toBool() ? 1 : 0);
             });
     }
-    Dialect dialect() const override { return Dialect::Sqlite; }
+    const tv::SqlDialect& dialect() const override { return tv::sqliteDialect(); }
 
 private:
     QTemporaryDir dir_;
@@ -169,7 +133,7 @@ public:
         // The connection must be gone before the scratch database can be dropped.
         database().close();
     }
-    Dialect dialect() const override { return Dialect::Postgres; }
+    const tv::SqlDialect& dialect() const override { return tv::postgresDialect(); }
 
 private:
     tv::test::ScratchPgDatabase scratch_;

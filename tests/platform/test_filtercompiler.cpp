@@ -2,22 +2,29 @@
 
 #include "platform/filter.h"
 #include "platform/filter_literals.h"
+#include "platform/sqldialect.h"
 
 #include <QtTest>
+#include <algorithm>
 
-using tv::Dialect;
+namespace {
+// The engines a filter is compiled for.
+using Dialect = const tv::SqlDialect*;
+const Dialect sqlite = &tv::sqliteDialect();
+const Dialect postgres = &tv::postgresDialect();
+} // namespace
 
-Q_DECLARE_METATYPE(tv::Dialect)
+Q_DECLARE_METATYPE(const tv::SqlDialect*)
 
 namespace {
 
 tv::CompiledFilter compileSample(const QString& filter, Dialect dialect) {
-    return tv::compileFilter(filter, tv::test::sampleColumns(), dialect);
+    return tv::compileFilter(filter, tv::test::sampleColumns(), dialect->filters());
 }
 
 void addForBothDialects(const QString& name, const QString& filter) {
-    QTest::addRow("%s, SQLite", qPrintable(name)) << filter << Dialect::Sqlite;
-    QTest::addRow("%s, PostgreSQL", qPrintable(name)) << filter << Dialect::Postgres;
+    QTest::addRow("%s, SQLite", qPrintable(name)) << filter << sqlite;
+    QTest::addRow("%s, PostgreSQL", qPrintable(name)) << filter << postgres;
 }
 
 } // namespace
@@ -30,6 +37,8 @@ class FilterCompilerTest : public QObject {
 private slots:
     void literalsAreOnlyBound_data();
     void literalsAreOnlyBound();
+    void statementsHoldNoNumbers_data();
+    void statementsHoldNoNumbers();
     void literalsTakeTheTypeOfTheirField_data();
     void literalsTakeTheTypeOfTheirField();
     void emptyTextIsNotNull_data();
@@ -50,8 +59,8 @@ void FilterCompilerTest::literalsAreOnlyBound_data() {
     QTest::addColumn<QStringList>("texts");
 
     const QStringList hostile = {"x' or 1=1 --", "O'Brien\"; DROP TABLE t; --", "a?b", "\\'"};
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
-        const char* suffix = dialect == Dialect::Sqlite ? "SQLite" : "PostgreSQL";
+    for (const Dialect dialect : {sqlite, postgres}) {
+        const char* suffix = dialect == sqlite ? "SQLite" : "PostgreSQL";
         for (const QString& text : hostile) {
             QString quoted = text;
             quoted.replace("'", "''");
@@ -61,9 +70,9 @@ void FilterCompilerTest::literalsAreOnlyBound_data() {
                 << QStringLiteral("nome + '%1' <> obs").arg(quoted) << dialect << QStringList{text};
         }
     }
-    QTest::newRow("number compared with text, SQLite") << "nome = 15" << Dialect::Sqlite << QStringList{"15"};
+    QTest::newRow("number compared with text, SQLite") << "nome = 15" << sqlite << QStringList{"15"};
     QTest::newRow("several, in order, PostgreSQL")
-        << "nome='alfa' and (obs='beta' or upper(uf)='gama') and nome like 'delta%'" << Dialect::Postgres
+        << "nome='alfa' and (obs='beta' or upper(uf)='gama') and nome like 'delta%'" << postgres
         << QStringList{"alfa", "beta", "gama", "delta%"};
 }
 
@@ -85,38 +94,53 @@ void FilterCompilerTest::literalsAreOnlyBound() {
     QVERIFY2(!compiled.sql.contains("DROP") && !compiled.sql.contains("1=1"), qPrintable(compiled.sql));
 }
 
+void FilterCompilerTest::statementsHoldNoNumbers_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<Dialect>("dialect");
+    addForBothDialects("integers added", "qtd + 12 > 3");
+    addForBothDialects("doubles added", "valor + 1.5 < 2111.25");
+    addForBothDialects("sums of both kinds compared", "1.11 + 1 < 2111 + 1");
+    addForBothDialects("integer compared with a double", "9223372036854775807 < 9223372036854775808");
+}
+
+// Even the constants the compiler adds itself (the limits of a sum, the zero of a sign) are
+// bound: the statement has no digit of its own.
+void FilterCompilerTest::statementsHoldNoNumbers() {
+    QFETCH(QString, filter);
+    QFETCH(Dialect, dialect);
+
+    const tv::CompiledFilter compiled = compileSample(filter, dialect);
+    QCOMPARE(compiled.sql.count(u'?'), compiled.params.size());
+    QVERIFY2(!std::any_of(compiled.sql.begin(), compiled.sql.end(), [](QChar c) { return c.isDigit(); }),
+             qPrintable(compiled.sql));
+}
+
 void FilterCompilerTest::literalsTakeTheTypeOfTheirField_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<Dialect>("dialect");
     QTest::addColumn<QVariant>("bound");
 
     // SQLite keeps dates as 'yyyy-mm-dd' texts and Booleans as 0/1 integers.
-    QTest::newRow("date, SQLite") << "data >= '2024-01-05'" << Dialect::Sqlite
-                                  << QVariant(QString("2024-01-05"));
-    QTest::newRow("date, PostgreSQL")
-        << "data >= '2024-01-05'" << Dialect::Postgres << QVariant(QDate(2024, 1, 5));
+    QTest::newRow("date, SQLite") << "data >= '2024-01-05'" << sqlite << QVariant(QString("2024-01-05"));
+    QTest::newRow("date, PostgreSQL") << "data >= '2024-01-05'" << postgres << QVariant(QDate(2024, 1, 5));
     QTest::newRow("date on the right, PostgreSQL")
-        << "'2099-12-31' >= data" << Dialect::Postgres << QVariant(QDate(2099, 12, 31));
-    QTest::newRow("true, SQLite") << "ativo = true" << Dialect::Sqlite << QVariant(qint64(1));
-    QTest::newRow("false, SQLite") << "ativo <> FALSE" << Dialect::Sqlite << QVariant(qint64(0));
-    QTest::newRow("true, PostgreSQL") << "ativo = true" << Dialect::Postgres << QVariant(true);
-    QTest::newRow("false on the right, PostgreSQL")
-        << "false = ativo" << Dialect::Postgres << QVariant(false);
-    QTest::newRow("negative integer") << "qtd = -999" << Dialect::Postgres << QVariant(qint64(-999));
-    QTest::newRow("decimal with an integer field") << "qtd > 1.5" << Dialect::Postgres << QVariant(1.5);
-    QTest::newRow("integer with a float field") << "valor = 3" << Dialect::Sqlite << QVariant(qint64(3));
+        << "'2099-12-31' >= data" << postgres << QVariant(QDate(2099, 12, 31));
+    QTest::newRow("true, SQLite") << "ativo = true" << sqlite << QVariant(qint64(1));
+    QTest::newRow("false, SQLite") << "ativo <> FALSE" << sqlite << QVariant(qint64(0));
+    QTest::newRow("true, PostgreSQL") << "ativo = true" << postgres << QVariant(true);
+    QTest::newRow("false on the right, PostgreSQL") << "false = ativo" << postgres << QVariant(false);
+    QTest::newRow("negative integer") << "qtd = -999" << postgres << QVariant(qint64(-999));
+    QTest::newRow("decimal with an integer field") << "qtd > 1.5" << postgres << QVariant(1.5);
+    QTest::newRow("integer with a float field") << "valor = 3" << sqlite << QVariant(qint64(3));
     QTest::newRow("integer too big for 64 bits")
-        << "qtd < 99999999999999999999" << Dialect::Sqlite << QVariant(99999999999999999999.0);
-    QTest::newRow("text holding a number") << "qtd = '42'" << Dialect::Sqlite << QVariant(qint64(42));
-    QTest::newRow("text holding a decimal") << "valor = '-0.25'" << Dialect::Postgres << QVariant(-0.25);
+        << "qtd < 99999999999999999999" << sqlite << QVariant(99999999999999999999.0);
+    QTest::newRow("text holding a number") << "qtd = '42'" << sqlite << QVariant(qint64(42));
+    QTest::newRow("text holding a decimal") << "valor = '-0.25'" << postgres << QVariant(-0.25);
     QTest::newRow("number with a text field keeps its spelling")
-        << "nome = 12.50" << Dialect::Sqlite << QVariant(QString("12.50"));
-    QTest::newRow("negative number with a text field")
-        << "nome < -3" << Dialect::Postgres << QVariant(QString("-3"));
-    QTest::newRow("number joined to a text field")
-        << "nome + 7 = 'x'" << Dialect::Sqlite << QVariant(QString("7"));
-    QTest::newRow("text literals added as numbers")
-        << "qtd = '1' + 2" << Dialect::Postgres << QVariant(qint64(1));
+        << "nome = 12.50" << sqlite << QVariant(QString("12.50"));
+    QTest::newRow("negative number with a text field") << "nome < -3" << postgres << QVariant(QString("-3"));
+    QTest::newRow("number joined to a text field") << "nome + 7 = 'x'" << sqlite << QVariant(QString("7"));
+    QTest::newRow("text literals added as numbers") << "qtd = '1' + 2" << postgres << QVariant(qint64(1));
 }
 
 void FilterCompilerTest::literalsTakeTheTypeOfTheirField() {
@@ -243,7 +267,7 @@ void FilterCompilerTest::rejectsWhatDoesNotFitItsField() {
 
     // These are well-formed texts: only the fields and the types make them wrong.
     tv::parseFilter(filter);
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
+    for (const Dialect dialect : {sqlite, postgres}) {
         const QString error = tv::test::dbErrorOf([&] { compileSample(filter, dialect); });
         QVERIFY2(error.contains(problem), qPrintable(error));
     }

@@ -2,11 +2,17 @@
 
 #include "platform/filter.h"
 #include "platform/filter_parser.h"
+#include "platform/sqldialect.h"
 #include "schema/tables.h"
 
 #include <QtTest>
 
-using tv::Dialect;
+namespace {
+// The engines a filter is compiled for.
+using Dialect = const tv::SqlDialect*;
+const Dialect sqlite = &tv::sqliteDialect();
+const Dialect postgres = &tv::postgresDialect();
+} // namespace
 
 namespace {
 
@@ -128,8 +134,9 @@ void FilterSyntaxTest::rejectsMalformedText() {
     const QString parseError = tv::test::dbErrorOf([&] { tv::parseFilter(filter); });
     QVERIFY2(parseError.contains(expected) && parseError.contains(problem), qPrintable(parseError));
     // compileFilter parses first, so it reports the same problem before it looks at any field.
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres})
-        QCOMPARE(tv::test::dbErrorOf([&] { tv::compileFilter(filter, tv::test::sampleColumns(), dialect); }),
+    for (const Dialect dialect : {sqlite, postgres})
+        QCOMPARE(tv::test::dbErrorOf(
+                     [&] { tv::compileFilter(filter, tv::test::sampleColumns(), dialect->filters()); }),
                  parseError);
 }
 
@@ -160,7 +167,7 @@ void FilterSyntaxTest::boundsNesting() {
 
     const QString filter = repeated(opening, depth) + "qtd=1" + repeated(closing, depth);
     const QString error =
-        tv::test::dbErrorOf([&] { tv::compileFilter(filter, tv::test::sampleColumns(), Dialect::Sqlite); });
+        tv::test::dbErrorOf([&] { tv::compileFilter(filter, tv::test::sampleColumns(), sqlite->filters()); });
     if (accepted)
         QVERIFY2(error.isNull(), qPrintable(error));
     else
@@ -183,9 +190,9 @@ void FilterSyntaxTest::survivesHostileLengths() {
     QFETCH(QString, filter);
     QFETCH(bool, accepted);
 
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
-        const QString error =
-            tv::test::dbErrorOf([&] { tv::compileFilter(filter, tv::test::sampleColumns(), dialect); });
+    for (const Dialect dialect : {sqlite, postgres}) {
+        const QString error = tv::test::dbErrorOf(
+            [&] { tv::compileFilter(filter, tv::test::sampleColumns(), dialect->filters()); });
         QCOMPARE(error.isNull(), accepted);
     }
 }
@@ -198,8 +205,9 @@ void FilterSyntaxTest::blankTextMeansNoCondition_data() {
 
 void FilterSyntaxTest::blankTextMeansNoCondition() {
     QFETCH(QString, filter);
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
-        const tv::CompiledFilter compiled = tv::compileFilter(filter, tv::test::sampleColumns(), dialect);
+    for (const Dialect dialect : {sqlite, postgres}) {
+        const tv::CompiledFilter compiled =
+            tv::compileFilter(filter, tv::test::sampleColumns(), dialect->filters());
         QVERIFY(compiled.sql.isEmpty());
         QVERIFY(compiled.params.isEmpty());
     }
@@ -262,8 +270,8 @@ void FilterSyntaxTest::compilesEveryFilterOfTheProgram() {
     QFETCH(QString, filter);
 
     tv::parseFilter(filter);
-    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
-        const tv::CompiledFilter compiled = tv::compileFilter(filter, columnsOf(table), dialect);
+    for (const Dialect dialect : {sqlite, postgres}) {
+        const tv::CompiledFilter compiled = tv::compileFilter(filter, columnsOf(table), dialect->filters());
         QVERIFY(!compiled.sql.isEmpty());
         QCOMPARE(compiled.sql.count(u'?'), compiled.params.size());
     }

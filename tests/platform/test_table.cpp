@@ -726,7 +726,7 @@ private slots:
         QFETCH(Backend, backend);
         PlatformTables b(backend);
         for (const schema::TableDef& def : schema::mainTables())
-            for (const QString& sql : schema::createStatements(def, b.db->dialect()))
+            for (const QString& sql : schema::createStatements(def, b.db->sqlDialect()))
                 b.db->exec(sql);
         for (const schema::TableDef& def : schema::mainTables()) {
             Table t(*b.db, def.name);
@@ -797,5 +797,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTable)
+const QMetaObject& tableTests() {
+    return TestTable::staticMetaObject;
+}
+
+int runTableTests(int argc, char** argv) {
+    TestTable t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_table.moc"

@@ -177,6 +177,13 @@ void WordSearchTest::matchesWords_data() {
                                                   << "abc" << false << true;
     QTest::newRow("truncated character after the word") << QByteArray("ABC\xc3") << "abc" << false << true;
     QTest::newRow("invalid bytes only") << QByteArray("\xc3\x28\xff") << "a" << true << false;
+    // A character of the word meets its lower- and upper-case forms, as PostgreSQL's ~* takes them.
+    QTest::newRow("title-case letter meets its capital") << QByteArray("ǄOKIĆ") << "ǅokić" << false << true;
+    QTest::newRow("title-case letter meets its small letter")
+        << QByteArray("ǆokić") << "ǅOKIĆ" << false << true;
+    QTest::newRow("title-case letter is neither of its forms") << QByteArray("ǅOKIĆ") << "ǅ" << true << false;
+    QTest::newRow("dotted capital I meets small i") << QByteArray("istanbul") << "İSTANBUL" << false << true;
+    QTest::newRow("dotless small i meets capital I") << QByteArray("ISTANBUL") << "ıstanbul" << false << true;
 }
 
 void WordSearchTest::matchesWords() {
@@ -230,6 +237,9 @@ void WordSearchTest::sqliteCaseFunctions_data() {
                                                  "B\xc3")
                                         << bytes("a\xff"
                                                  "b\xc3");
+    QTest::newRow("dotted capital I lowers to i") << QByteArray("İ") << bytes("İ") << bytes("i");
+    QTest::newRow("ypogegrammeni uppercases to the title form")
+        << QByteArray("ᾳ ᾀ ῳ") << bytes("ᾼ ᾈ ῼ") << bytes("ᾳ ᾀ ῳ");
     QTest::newRow("empty") << QByteArray("") << bytes("") << bytes("");
     QTest::newRow("null") << QByteArray() << QVariant() << QVariant();
 }

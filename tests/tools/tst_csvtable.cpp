@@ -138,6 +138,16 @@ void TestCsvTable::decodesUtf8OrWindows1252_data() {
                                                         "c\0i\0d\0a\0d\0e\0\n\0\xC3\0O\0\n\0",
                                                         22)
                                           << QStringList{"ÃO"};
+    QTest::newRow("UTF-16 with a character outside the basic plane")
+        << QByteArray("\xFF\xFE"
+                      "c\0i\0d\0a\0d\0e\0\n\0\x3D\xD8\x00\xDE\n\0",
+                      22)
+        << QStringList{"😀"};
+    QTest::newRow("UTF-32 with its mark")
+        << QByteArray("\0\0\xFE\xFF\0\0\0c\0\0\0i\0\0\0d\0\0\0a\0\0\0d\0\0\0e"
+                      "\0\0\0\n\0\0\0\xC3\0\x01\xF6\0",
+                      40)
+        << QStringList{"Ã😀"};
     QTest::newRow("plain ASCII") << QByteArray("cidade\nUBERLANDIA\n") << QStringList{"UBERLANDIA"};
 }
 
@@ -179,6 +189,26 @@ void TestCsvTable::refusesControlCharactersAndBrokenUtf8_data() {
     QTest::newRow("UTF-8 cut in the middle of a character after its mark") << QByteArray("\xEF\xBB\xBF"
                                                                                          "a,b\n1,2\n3,\xC3")
                                                                            << "line 3: not valid UTF-8";
+    const QByteArray utf16Header("\xFF\xFE"
+                                 "a\0,\0b\0\n\0",
+                                 10);
+    QTest::newRow("UTF-16 cut in the middle of a character")
+        << utf16Header + QByteArray("1\0,\0x", 5) << "byte-order mark of UTF-16LE but is not valid UTF-16LE";
+    QTest::newRow("UTF-16 with half of a surrogate pair")
+        << utf16Header + QByteArray("1\0,\0\x3D\xD8x\0\n\0", 10)
+        << "byte-order mark of UTF-16LE but is not valid UTF-16LE";
+    QTest::newRow("UTF-16 with the second half of a surrogate pair alone")
+        << utf16Header + QByteArray("1\0,\0\x00\xDC\n\0", 8)
+        << "byte-order mark of UTF-16LE but is not valid UTF-16LE";
+    QTest::newRow("UTF-32 cut in the middle of a character")
+        << QByteArray("\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\0", 15)
+        << "byte-order mark of UTF-32BE but is not valid UTF-32BE";
+    QTest::newRow("UTF-32 with a surrogate")
+        << QByteArray("\xFF\xFE\0\0a\0\0\0\n\0\0\0\x3D\xD8\0\0\n\0\0\0", 20)
+        << "byte-order mark of UTF-32LE but is not valid UTF-32LE";
+    QTest::newRow("UTF-32 beyond the last character")
+        << QByteArray("\0\0\xFE\xFF\0\0\0a\0\0\0\n\x63\x6F\x64\x69\0\0\0\n", 20)
+        << "byte-order mark of UTF-32BE but is not valid UTF-32BE";
 }
 
 void TestCsvTable::refusesControlCharactersAndBrokenUtf8() {

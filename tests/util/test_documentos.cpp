@@ -353,6 +353,24 @@ void TestDocumentos::cpf_data() {
     QTest::newRow("letter beside the eleven digits") << "111.444.777-3X5" << false;
     QTest::newRow("superscript digit") << "111.444.777-35\u00b2" << false;
     QTest::newRow("ordinal indicator") << "111.444.777-35\u00aa" << false;
+    // Only punctuation, symbols and white space separate: nothing that stands for a character of
+    // its own, or hides, lets the rest pass.
+    QTest::newRow("combining accent on a digit") << "111.444.777-3\u03015" << false;
+    QTest::newRow("digit outside the basic plane") << "111.444.777-35\U0001D7CF" << false;
+    QTest::newRow("letter outside the basic plane") << "111.444.777-35\U0001D400" << false;
+    QTest::newRow("zero-width space") << "111.444\u200b777-35" << false;
+    QTest::newRow("soft hyphen") << "111.444.777\u00ad35" << false;
+    QTest::newRow("right-to-left override") << "\u202e111.444.777-35" << false;
+    QTest::newRow("NUL") << QString("111.444.777") + QChar(0) + "35" << false;
+    QTest::newRow("escape character") << "111.444.777\x1b"
+                                         "35"
+                                      << false;
+    QTest::newRow("private use character") << "111.444.777-35\ue000" << false;
+    QTest::newRow("replacement character") << "111.444.777-35\ufffd" << false;
+    QTest::newRow("unpaired surrogate") << QString("111.444.777-35") + QChar(0xD800) << false;
+    QTest::newRow("symbol outside the basic plane separates") << "111.444.777\U0001F600"
+                                                                 "35"
+                                                              << true;
     QTest::newRow("fullwidth digit") << "111.444.777-3\uff15" << false;
     QTest::newRow("empty") << "" << false;
     for (char c = '0'; c <= '9'; ++c) {
@@ -415,6 +433,13 @@ void TestDocumentos::cnpj_data() {
     QTest::newRow("letter changed") << "12.ABD.345/01DE-35" << false;
     QTest::newRow("letter in check digit") << "12.ABC.345/01DE-3A" << false;
     QTest::newRow("accented letter") << "12.ÁBC.345/01DE-35" << false;
+    QTest::newRow("letter with a combining accent") << "12.A\u0301BC.345/01DE-35" << false;
+    QTest::newRow("I by reference") << cnpjDe("I2ABC34501DE") << true;
+    QTest::newRow("dotless i for I") << cnpjDe("I2ABC34501DE").replace(u'I', u'\u0131') << false;
+    QTest::newRow("S by reference") << cnpjDe("S2ABC34501DE") << true;
+    QTest::newRow("long s for S") << cnpjDe("S2ABC34501DE").replace(u'S', u'\u017f') << false;
+    QTest::newRow("letter outside the basic plane") << "12.ABC.345/01DE-35\U0001D400" << false;
+    QTest::newRow("zero-width joiner") << "12.ABC.345/01DE\u200d-35" << false;
     QTest::newRow("letter beside the fourteen characters") << "11.222.333/0001-8X1" << false;
     QTest::newRow("symbol") << "12.AB*.345/01DE-35" << false;
     QTest::newRow("10 characters") << "1122233300" << false;
@@ -579,6 +604,10 @@ void TestDocumentos::inscricaoEstadual_data() {
         {"SP", "PP-01100424.3/002", "rural with two P"},
         {"SP", "110.042.490.114P", "P at the end"},
         {"SP", "110.042.490.11\u00b94", "superscript digit"},
+        {"SP", "110.042.490.1\u030114", "combining accent on a digit"},
+        {"SP", "\u03a1-01100424.3/002", "Greek capital rho for P"},
+        {"RJ", "99.999.99\u200b-3", "zero-width space"},
+        {"RJ", "99.999.99-3\U0001D7D1", "digit outside the basic plane"},
         {"SE", "2712345", "7 digits"},
         {"TO", "29040227836", "kind of company other than 01, 02, 03 or 99"},
         {"TO", "2901022783", "10 digits"},
@@ -615,6 +644,10 @@ void TestDocumentos::isento_data() {
                                 << "RJ" << true;
     QTest::newRow("mixed case with spaces") << " Isento "
                                             << "MG" << true;
+    QTest::newRow("long s that folds to s") << "I\u017fENTO"
+                                            << "SP" << false;
+    QTest::newRow("dotless i that upper-cases to I") << "\u0131SENTO"
+                                                     << "SP" << false;
     QTest::newRow("unknown UF") << "ISENTO"
                                 << "XX" << false;
     QTest::newRow("empty UF") << "ISENTO"

@@ -46,6 +46,25 @@ qint64 referenceCents(qint64 scaled, int decimals) {
     return scaled < 0 ? -rounded : rounded;
 }
 
+// The digits of the largest finite double, 2^1024 - 2^971, written out.
+const char* const kLargestDoubleDigits =
+    "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817"
+    "15404589535143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685"
+    "08455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124"
+    "858368";
+
+// Integer digits with a period between groups of three, counted from the right.
+QString withThousands(const QString& digits) {
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += u'.';
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
 double powerOfTen(int exponent) {
     return std::pow(10.0, exponent);
 }
@@ -235,6 +254,20 @@ void TestUfuncoes::formatavalor_data() {
     QTest::newRow("billion kept whole") << 1e9 << "1.000.000.000,00";
     QTest::newRow("minus hundred million kept whole") << -1e8 << "-100.000.000,00";
     QTest::newRow("beyond 64-bit cents kept whole") << 1e17 << "100.000.000.000.000.000,00";
+    // Whether the text fits is decided by the rounded value, not by the value before rounding.
+    QTest::newRow("rounds down to the most negative that fits") << -99999999.994 << "-99.999.999,99";
+    QTest::newRow("rounds across minus hundred million") << -99999999.999 << "-100.000.000,00";
+    QTest::newRow("odd tie rounds across minus hundred million") << -99999999.995 << "-100.000.000,00";
+    QTest::newRow("rounds down to the largest that fits") << 999999999.994 << "999.999.999,99";
+    QTest::newRow("odd tie rounds across a billion") << 999999999.995 << "1.000.000.000,00";
+    QTest::newRow("negative zero") << -0.0 << spaces(10) + "0,00";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << spaces(10) + "0,00";
+    QTest::newRow("negative smallest subnormal")
+        << -std::numeric_limits<double>::denorm_min() << spaces(10) + "0,00";
+    QTest::newRow("largest finite double")
+        << std::numeric_limits<double>::max() << withThousands(kLargestDoubleDigits) + ",00";
+    QTest::newRow("most negative finite double")
+        << std::numeric_limits<double>::lowest() << "-" + withThousands(kLargestDoubleDigits) + ",00";
 }
 
 void TestUfuncoes::formatavalor() {
@@ -318,6 +351,7 @@ void TestUfuncoes::textovalorRefusesNonNumbers_data() {
     QTest::newRow("currency sign alone") << "R$";
     QTest::newRow("only spaces") << "   ";
     QTest::newRow("too large to hold") << QString(400, u'9');
+    QTest::newRow("just beyond the largest double") << "18" + QString(307, u'0');
 }
 
 void TestUfuncoes::textovalorRefusesNonNumbers() {
@@ -337,6 +371,16 @@ void TestUfuncoes::reformatavalor_data() {
     QTest::newRow("rounded on leaving") << "0,125" << spaces(10) + "0,12";
     QTest::newRow("negative rounded") << "-1.234,555" << spaces(5) + "-1.234,56";
     QTest::newRow("already formatted") << spaces(2) + "1.234.567,89" << spaces(2) + "1.234.567,89";
+    // Every character but the digits, the comma and the minus is dropped, even bytes that were not
+    // UTF-8; what is left rounds across the field's edge.
+    QTest::newRow("junk around a value that rounds across the edge")
+        << QString::fromUtf8("-\x05 9*9999999,999\xff\xfe") << "-100.000.000,00";
+    QTest::newRow("just inside the edge") << "-99.999.999,994"
+                                          << "-99.999.999,99";
+    QTest::newRow("negative zero") << "-0,00" << spaces(10) + "0,00";
+    QTest::newRow("negative value that rounds to zero") << "-0,004" << spaces(10) + "0,00";
+    QTest::newRow("largest finite double")
+        << QString::fromLatin1(kLargestDoubleDigits) << withThousands(kLargestDoubleDigits) + ",00";
 }
 
 void TestUfuncoes::reformatavalor() {

@@ -1,0 +1,238 @@
+#include "platform/bulkwriter.h"
+#include "platform/database.h"
+#include "platform/filter_postgres.h"
+#include "platform/rowsource.h"
+#include "platform/sqldialect.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <libpq-fe.h>
+
+namespace tv {
+
+namespace {
+
+// A connection waits this many seconds for the server; a try at a lost one, kReconnectTimeout.
+constexpr int kConnectTimeout = 10;
+constexpr int kReconnectTimeout = 3;
+
+QString connectOptions(int timeoutSeconds) {
+    return QString("connect_timeout=%1").arg(timeoutSeconds);
+}
+
+// PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
+// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
+DbFault stateFault(const QString& sqlState) {
+    if (sqlState == "53100")
+        return DbFault::DiskFull;
+    if (sqlState == "25006")
+        return DbFault::ReadOnly;
+    if (sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
+        return DbFault::ConnectionLost;
+    if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
+        return DbFault::Busy;
+    return DbFault::Other;
+}
+
+// Why a connection could not be made: a server that does not answer is a lost connection; one
+// that answers has refused this connection (no such database, a wrong user or password).
+DbFault connectFault(const QString& host, int port) {
+    const QByteArray h = host.toUtf8(), p = QByteArray::number(port),
+                     timeout = QByteArray::number(kReconnectTimeout);
+    const char* const keys[] = {"host", "port", "connect_timeout", nullptr};
+    const char* const values[] = {h.constData(), p.constData(), timeout.constData(), nullptr};
+    return PQpingParams(keys, values, 0) == PQPING_OK ? DbFault::Other : DbFault::ConnectionLost;
+}
+
+PGconn* postgresHandle(const QSqlDatabase& connection) {
+    const QVariant v = connection.driver() ? connection.driver()->handle() : QVariant();
+    // Qt names the handle's type after the struct behind libpq's typedef.
+    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
+}
+
+// A database on the session's server, through Qt's driver; libpq itself tells a lost server from a
+// failed statement.
+class PostgresConnectionDialect final : public ConnectionDialect {
+public:
+    void open(Database& db, const QString& name, bool) const override {
+        const Session& session = db.session();
+        QSqlDatabase connection = QSqlDatabase::addDatabase("QPSQL", name);
+        connection.setHostName(session.serverHost());
+        connection.setPort(session.remotePort);
+        connection.setUserName(session.remoteUser);
+        connection.setPassword(session.remotePassword);
+        connection.setDatabaseName(db.remoteDatabase);
+        connection.setConnectOptions(connectOptions(kConnectTimeout));
+        if (!connection.open()) {
+            const QSqlError err = connection.lastError();
+            connection = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QString("Não foi possível conectar ao banco \"%1\" no servidor %2:%3: %4")
+                              .arg(db.remoteDatabase, session.serverHost())
+                              .arg(session.remotePort)
+                              .arg(engineText(err)),
+                          connectFault(session.serverHost(), session.remotePort));
+        }
+    }
+
+    // A try waits a short time only: the user is waiting for the command.
+    bool reopen(QSqlDatabase& connection) const override {
+        connection.close();
+        connection.setConnectOptions(connectOptions(kReconnectTimeout));
+        if (!connection.open())
+            return false;
+        connection.setConnectOptions(connectOptions(kConnectTimeout));
+        return true;
+    }
+
+    QString location(const Database& db) const override {
+        return QString("\"%1\" no servidor %2:%3")
+            .arg(db.remoteDatabase, db.session().serverHost())
+            .arg(db.session().remotePort);
+    }
+
+    DbFault fault(const QSqlError& error, const QSqlDatabase& connection) const override {
+        DbFault fault = stateFault(error.nativeErrorCode());
+        if (connection.isValid()) {
+            PGconn* pg = postgresHandle(connection);
+            if (!pg || PQstatus(pg) != CONNECTION_OK)
+                fault = DbFault::ConnectionLost;
+        }
+        return fault;
+    }
+
+    void requireWritable(Database& db) const override {
+        if (db.selectValue("SELECT current_setting('transaction_read_only')").toString() == "on")
+            throw DbError(QString("O banco %1 aceita só leitura").arg(db.location()), DbFault::ReadOnly);
+    }
+
+    bool inTransaction(const QSqlDatabase& connection) const override {
+        PGconn* pg = postgresHandle(connection);
+        if (!pg || PQstatus(pg) != CONNECTION_OK)
+            return false;
+        return PQtransactionStatus(pg) != PQTRANS_IDLE;
+    }
+};
+
+// Texts collate by bytes, as SQLite compares them, so both engines order and filter alike.
+class PostgresSchemaDialect final : public SchemaDialect {
+public:
+    QString columnType(FieldType type, int size) const override {
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            return "integer";
+        case FieldType::Float:
+            return "double precision";
+        case FieldType::Date:
+            return "date";
+        case FieldType::Boolean:
+            return "boolean";
+        case FieldType::Blob:
+            return "bytea";
+        case FieldType::Memo:
+            return "text COLLATE \"C\"";
+        case FieldType::String:
+        case FieldType::FixedString:
+            return QString("varchar(%1) COLLATE \"C\"").arg(size);
+        }
+        return "text";
+    }
+
+    QString keyColumnType(RowKey key) const override {
+        switch (key) {
+        case RowKey::Given:
+            return "integer PRIMARY KEY";
+        case RowKey::Drawn:
+            return "serial PRIMARY KEY";
+        case RowKey::DrawnWide:
+            return "bigserial PRIMARY KEY";
+        }
+        return "integer PRIMARY KEY";
+    }
+
+    QStringList changeColumnTypes(const QString& table,
+                                  const QList<QPair<QString, QString>>& columnTypes) const override {
+        if (columnTypes.isEmpty())
+            return {};
+        QStringList changes;
+        for (const auto& [column, type] : columnTypes)
+            changes << QString("ALTER COLUMN %1 TYPE %2").arg(column, type);
+        return {QString("ALTER TABLE %1 %2").arg(table, changes.join(", "))};
+    }
+
+    QString tableColumnsQuery() const override {
+        return "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+               "AND table_name = ? ORDER BY ordinal_position";
+    }
+    QString primaryKeyQuery() const override {
+        return "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+               "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
+               "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    }
+    QString indexColumnsQuery() const override {
+        return "SELECT a.attname FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
+               "JOIN pg_class t ON t.oid = i.indrelid "
+               "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+               "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
+               "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    }
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    const FilterDialect& filters() const override { return filters_; }
+    const SchemaDialect& schema() const override { return schema_; }
+    const ConnectionDialect& connections() const override { return connections_; }
+
+    QString beginTransaction() const override { return "BEGIN"; }
+
+    // An advisory lock: the thing it guards may not exist yet, so there may be no row to lock.
+    void lockUntilCommit(Database& db, qint64 lock) const override {
+        db.exec("SELECT pg_advisory_xact_lock(?)", {lock});
+    }
+
+    qint64 lastDrawnKey(Database& db, const QString& table, const QString& column) const override {
+        const QVariant v = db.selectValue(
+            "SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)", {table, column});
+        return v.isNull() ? 0 : v.toLongLong();
+    }
+
+    // A key given by hand does not move the sequence that serial draws from.
+    void continueKeysAfterGiven(Database& db, const QString& table, const QString& column) const override {
+        db.exec(QString("SELECT setval('%1_%2_seq', (SELECT MAX(%2) FROM %1))").arg(table, column));
+    }
+
+    std::unique_ptr<RowSource> rowSource(Database& db, const QString& table, const QString& keyColumn,
+                                         const QStringList& columns) const override {
+        return driverRowSource(db, table, keyColumn, columns);
+    }
+
+    std::unique_ptr<BulkWriter> bulkWriter(Database& db, const QString& table,
+                                           const QStringList& columns) const override {
+        return batchBulkWriter(db, table, columns);
+    }
+
+    // The server sizes its own buffers.
+    void prepareBulkLoad(Database&) const override {}
+
+protected:
+    // The server puts nulls last in ascending order unless told.
+    QString nullsFirst(const QString& column) const override { return column + " NULLS FIRST"; }
+
+private:
+    PostgresFilterDialect filters_;
+    PostgresSchemaDialect schema_;
+    PostgresConnectionDialect connections_;
+};
+
+} // namespace
+
+const SqlDialect& postgresDialect() {
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+} // namespace tv
