@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
 
 // Room left on the screen for the window's frame, which the window manager adds outside it.
 constexpr int kBordas = 16;
+
+QPointer<QWidget> principal; // see janelaprincipal
 
 } // namespace
 
@@ -124,4 +127,16 @@ bool mostraalerta(const QString& texto, int qual, QWidget* parent) {
     const bool confirma = frmalerta->confirma;
     frmalerta->deleteLater();
     return confirma;
+}
+
+bool mensagem(const QString& texto, int qual) {
+    return mostraalerta(texto, qual, principal);
+}
+
+void definejanelaprincipal(QWidget* janela) {
+    principal = janela;
+}
+
+QWidget* janelaprincipal() {
+    return principal;
 }

@@ -70,3 +70,14 @@ private:
 // when none is given), and returns its answer. The box is deleted once control is back in the
 // event loop.
 bool mostraalerta(const QString& texto, int qual, QWidget* parent = nullptr);
+
+// Shows a message in the system's box over the main window: mode 0 an information box ("1 - Ok"),
+// any other mode a confirmation ("1 - Ok" and "2 - Cancelar"). True only when the user chose
+// "1 - Ok".
+bool mensagem(const QString& texto, int qual);
+
+// The main window, which the system's boxes centre over and the shared routines' dialogs belong to.
+// It names itself while it lives; before that (and after) there is none, and a box goes over the
+// active window.
+void definejanelaprincipal(QWidget* janela);
+QWidget* janelaprincipal();

@@ -1,5 +1,6 @@
 #include "access/usenha.h"
 
+#include "access/ualerta.h"
 #include "app/udm.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
@@ -144,4 +145,32 @@ void Tfrmsenha::showEvent(QShowEvent* event) {
         frame.moveCenter(s->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+bool Login::pedesenha(int acesso, bool pedir) {
+    if (!pedir) {
+        quem = 1;
+        nomequem = "AUTOMATICO";
+        return true;
+    }
+    Tfrmsenha senha(janelaprincipal());
+    senha.acesso = acesso;
+    senha.exec();
+    quem = senha.quem;
+    nomequem = senha.nomequem;
+    return senha.autorizado;
+}
+
+bool Login::autoriza(int acesso) {
+    tv::Query& qru = dm->qru;
+    qru.setSql("select funcion.codigo,funcion.nome,acessos.acesso from funcion,acessos "
+               "where acessos.codigo=funcion.codigo and acesso=? and funcion.codigo=?",
+               {acesso, quementrou});
+    qru.open();
+    bool result = !qru.eof() && !qru.value("codigo").isNull();
+    if (!result)
+        result = pedesenha(acesso, pedirsenha);
+    if (result)
+        quemfez = quem;
+    return result;
 }

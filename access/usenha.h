@@ -40,3 +40,25 @@ protected:
 private:
     std::unique_ptr<Ui::Tfrmsenha> ui;
 };
+
+// Who works the program: the user who logged in at the start and who authorised the last guarded
+// operation. The program owns one and hands it to the main window, which reads and sets it.
+class Login {
+public:
+    int quementrou = 0; // the user of the start-up login
+    int quemfez = 0;    // the user who authorised the last guarded operation
+    int quem = 0;       // the user of the last login (1 for the automatic user, 0 refused)
+    QString nomequemfez;
+    QString nomequementrou;
+    QString nomequem;
+    bool pedirsenha = false; // the settings ask for passwords
+    bool entrou = false;     // the start-up login has run
+    bool autorizado = false;
+
+    // The login dialog for an access code, or the automatic user when `pedir` is false; sets
+    // `quem` and `nomequem`.
+    bool pedesenha(int acesso, bool pedir);
+    // Whether the operation guarded by an access code may go ahead: the user who logged in holds
+    // it, or a login for it succeeds. Sets `quemfez` when it may.
+    bool autoriza(int acesso);
+};

@@ -1,34 +1,15 @@
 #include "app/documentos.h"
 
-#include "app/udm.h"
-#include "platform/datasource.h"
-#include "platform/dberror.h"
-#include "util/rede.h"
-#include "util/ufuncoes.h"
+#include "app/rede.h"
 #include "util/windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <optional>
 
 namespace {
-
-// A name part that stays inside the folder it is joined to.
-bool nomeSeguro(const QString& nome) {
-    return !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..") &&
-           !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\'));
-}
-
-// A folder relative to the data area or the server's folder: no climbing out, no absolute path.
-bool pastaSegura(const QString& pasta) {
-    if (pasta.startsWith(QLatin1Char('/')) || pasta.contains(QLatin1Char('\\')))
-        return false;
-    const QStringList partes = pasta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return !partes.isEmpty() && !partes.contains(QLatin1String(".."));
-}
 
 // A document of zero bytes counts as absent, as it does when it comes from the server.
 bool copialocal(const QString& arquivo, const QString& alvo) {
@@ -56,32 +37,6 @@ QString nomedocumento(const QString& codigo) {
     return QStringLiteral("obscli_") + codigo + QStringLiteral(".txt");
 }
 
-QString copiatemporaria(const QString& nome) {
-    return QDir(dm->workingDir()).filePath(QStringLiteral("temp/") + nome);
-}
-
-OrigemDocumento origemdocumento(const QString& nome, const QString& pasta) {
-    OrigemDocumento origem;
-    const QString so = QFileInfo(nome).fileName();
-    if (!nomeSeguro(so) || !pastaSegura(pasta))
-        return origem;
-    origem.local = textobool(dm->tblpath->field("local").text());
-    if (origem.local) {
-        const QString dados = QDir(dm->workingDir()).absoluteFilePath(dm->tblpath->field("dados").text());
-        origem.arquivo = QDir(dados).filePath(pasta + QLatin1Char('/') + so);
-    } else {
-        QString pastaServidor = dm->tblpath->field("php_pasta").text().trimmed();
-        if (pastaServidor.isEmpty())
-            pastaServidor = kPastaServidorPadrao;
-        if (!pastaSegura(pastaServidor))
-            return origem;
-        origem.host = dm->tblpath->field("hostserver").text().trimmed();
-        origem.caminho = QStringLiteral("/%1/%2/%3").arg(pastaServidor, pasta, so);
-    }
-    origem.valida = true;
-    return origem;
-}
-
 bool trazdocumentode(const OrigemDocumento& origem, const QString& alvo,
                      const std::function<bool()>& desistiu) {
     // A copy left from before must never pass for this client's document.
@@ -93,13 +48,6 @@ bool trazdocumentode(const OrigemDocumento& origem, const QString& alvo,
     const QString url =
         QStringLiteral("http://%1:%2%3").arg(ipdohost(origem.host)).arg(kPortaDocumentos).arg(origem.caminho);
     return baixadocumento(url, alvo, desistiu);
-}
-
-bool trazdocumento(const QString& nome, const QString& pasta) {
-    const QString so = QFileInfo(nome).fileName();
-    if (!nomeSeguro(so) || !pastaSegura(pasta))
-        return false;
-    return trazdocumentode(origemdocumento(so, pasta), copiatemporaria(so));
 }
 
 bool baixadocumento(const QString& url, const QString& alvo, const std::function<bool()>& desistiu) {
@@ -125,7 +73,8 @@ QString textodocumento(const QByteArray& bytes) {
 
 // ---- the fetch for the client search window ----
 
-BuscaDocumentos::BuscaDocumentos(QObject* parent) : QObject(parent) {
+BuscaDocumentos::BuscaDocumentos(Origem origem, Copia copia, QObject* parent)
+    : QObject(parent), origem_(std::move(origem)), copia_(std::move(copia)) {
     pausa_.setSingleShot(true);
     pausa_.setInterval(kPausaMs);
     connect(&pausa_, &QTimer::timeout, this, &BuscaDocumentos::lanca);
@@ -156,7 +105,7 @@ void BuscaDocumentos::lanca() {
     const QString nome = nomedocumento(codigo_);
     OrigemDocumento origem;
     try {
-        origem = origemdocumento(nome, kPastaDocumentos);
+        origem = origem_(nome);
     } catch (const std::exception&) {
         // The settings cannot be read now: the notes stand in, as for a missing document.
     }
@@ -164,7 +113,7 @@ void BuscaDocumentos::lanca() {
         entrega(pedido, false, {});
         return;
     }
-    const QString alvo = copiatemporaria(nome);
+    const QString alvo = copia_(nome);
     trabalhador_.start([this, pedido, origem, alvo] {
         const auto desistiu = [this, pedido] {
             return vigente_.load() != pedido;
@@ -189,33 +138,4 @@ void BuscaDocumentos::entrega(quint64 pedido, bool trouxe, const QByteArray& byt
     if (pedido != vigente_.load())
         return; // the user has moved on
     emit chegou(codigo_, trouxe ? textodocumento(bytes) : notas_);
-}
-
-void Tdm::dtscliDataChange() {
-    if (!pesquisa_cli) {
-        documentos->cancela();
-        return;
-    }
-    // Nothing of the client left behind stays beside this one while its document comes.
-    if (memoDocumento)
-        memoDocumento->clear();
-    QString codigo, notas;
-    try {
-        if (tblcli->isOpen() && tblcli->recNo() > 0) {
-            codigo = tblcli->field("codigo").text();
-            notas = tblcli->field("obs").text();
-            notas.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        }
-    } catch (const tv::DbError&) {
-        codigo.clear(); // the client cannot be read now (its list says why): nothing to fetch
-    }
-    if (codigo.isEmpty())
-        documentos->cancela(); // no client, no document: the memo stays empty
-    else
-        documentos->pede(codigo, notas);
-}
-
-void Tdm::mostradocumento(const QString& texto) {
-    if (pesquisa_cli && memoDocumento)
-        memoDocumento->setPlainText(texto);
 }

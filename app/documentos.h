@@ -2,7 +2,9 @@
 
 // Client documents: the text file per client that the business's other software keeps under the
 // data area, brought into the private directory "temp" of the working directory to be shown in
-// the client search window's notes memo (see Tdm::dtscliDataChange).
+// the client search window's notes memo. How a document is brought and read is here; where it comes
+// from, as the settings say, is the data module's (app/udm.h: origemdocumento, trazdocumento,
+// Tdm::dtscliDataChange and Tdm::documentocliente).
 
 #include <QByteArray>
 #include <QObject>
@@ -22,12 +24,9 @@ constexpr int kPortaDocumentos = 12004;
 // The name of a client's document: "obscli_" + the client's code + ".txt".
 QString nomedocumento(const QString& codigo);
 
-// Where a document of that name lands: the working directory's "temp" folder.
-QString copiatemporaria(const QString& nome);
-
-// Where a document comes from, as the settings table `path` of the data module says: a file of the
-// data area (local mode) or a path on the document server (server mode). Read on the user-interface
-// thread; what it names can then be fetched on any thread.
+// Where a document comes from: a file of the data area (local mode) or a path on the document server
+// (server mode). Read from the settings on the user-interface thread; what it names can then be
+// fetched on any thread.
 struct OrigemDocumento {
     bool valida = false; // a name and folder that stay inside the document folders
     bool local = true;
@@ -35,19 +34,12 @@ struct OrigemDocumento {
     QString host;    // server mode: the server's host name, resolved when the document is fetched
     QString caminho; // server mode: the document's path on the document server
 };
-OrigemDocumento origemdocumento(const QString& nome, const QString& pasta);
 
 // Brings the document from where `origem` says into the file `alvo`: any earlier copy goes first,
 // and an absent or empty document leaves none. Returns whether a copy is there. It blocks while the
 // file is copied or the document server answers; `desistiu` as for baixaarquivo.
 bool trazdocumentode(const OrigemDocumento& origem, const QString& alvo,
                      const std::function<bool()>& desistiu = {});
-
-// Brings the document `nome` (only its name part counts) of `pasta` (relative to the data area)
-// into the temporary copy: by a file copy in local mode, by an HTTP GET from the document server
-// in server mode, as the settings table `path` of the data module says. Any earlier copy goes
-// first; an absent or empty document leaves no copy. Returns whether a copy is there.
-bool trazdocumento(const QString& nome, const QString& pasta);
 
 // HTTP GET of the document at `url` into the file `alvo`.
 bool baixadocumento(const QString& url, const QString& alvo, const std::function<bool()>& desistiu = {});
@@ -70,7 +62,12 @@ public:
     // Longer than the repeat of a key held down, short enough not to be noticed.
     static constexpr int kPausaMs = 250;
 
-    explicit BuscaDocumentos(QObject* parent = nullptr);
+    // Where the document of a name comes from, read when its fetch starts (on the user-interface
+    // thread), and the file its copy lands in.
+    using Origem = std::function<OrigemDocumento(const QString& nome)>;
+    using Copia = std::function<QString(const QString& nome)>;
+
+    BuscaDocumentos(Origem origem, Copia copia, QObject* parent = nullptr);
     // Waits for a fetch under way, after telling it to give up.
     ~BuscaDocumentos() override;
 
@@ -88,6 +85,8 @@ private:
     void lanca();
     void entrega(quint64 pedido, bool trouxe, const QByteArray& bytes);
 
+    Origem origem_;
+    Copia copia_;
     QTimer pausa_;
     QThreadPool trabalhador_;
     std::atomic<quint64> vigente_{0}; // the request wanted now; the worker drops any other

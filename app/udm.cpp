@@ -1,6 +1,5 @@
 #include "app/udm.h"
 
-#include "app/documentos.h"
 #include "platform/datasource.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
@@ -9,6 +8,7 @@
 #include "util/ufuncoes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 Tdm* dm = nullptr;
 
@@ -71,6 +71,20 @@ void recusaPastaDeRede(const QString& pasta) {
             .arg(pasta, rede));
 }
 
+// A name part that stays inside the folder it is joined to.
+bool nomeSeguro(const QString& nome) {
+    return !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..") &&
+           !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\'));
+}
+
+// A folder relative to the data area or the server's folder: no climbing out, no absolute path.
+bool pastaSegura(const QString& pasta) {
+    if (pasta.startsWith(QLatin1Char('/')) || pasta.contains(QLatin1Char('\\')))
+        return false;
+    const QStringList partes = pasta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !partes.isEmpty() && !partes.contains(QLatin1String(".."));
+}
+
 } // namespace
 
 Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
@@ -107,9 +121,12 @@ Tdm::Tdm(QObject* parent) : QObject(parent), workingDir_(QDir::currentPath()) {
 
     dtscheque = std::make_unique<tv::DataSource>(*tblcheque);
     dtscli = std::make_unique<tv::DataSource>(*tblcli);
-    documentos = std::make_unique<BuscaDocumentos>();
-    connect(documentos.get(), &BuscaDocumentos::chegou, this,
-            [this](const QString&, const QString& texto) { mostradocumento(texto); });
+    documentos = std::make_unique<BuscaDocumentos>(
+        [](const QString& nome) { return origemdocumento(nome, kPastaDocumentos); }, copiatemporaria);
+    connect(documentos.get(), &BuscaDocumentos::chegou, this, [this](const QString&, const QString& texto) {
+        if (pesquisa_cli)
+            emit documentocliente(texto);
+    });
     connect(dtscli.get(), &tv::DataSource::dataChange, this, &Tdm::dtscliDataChange);
     dtsbancos = std::make_unique<tv::DataSource>(*tblbancos);
     dtscidades = std::make_unique<tv::DataSource>(*tblcidades);
@@ -177,4 +194,60 @@ void Tdm::DataModuleCreate() {
     // reads it.
     passoDoInicio(QString("Não foi possível atualizar o banco de dados %1.").arg(dbdados.location()),
                   [&] { tv::schema::upgradeSchema(dbdados); });
+}
+
+void Tdm::dtscliDataChange() {
+    if (!pesquisa_cli) {
+        documentos->cancela();
+        return;
+    }
+    // Nothing of the client left behind stays beside this one while its document comes.
+    emit documentocliente(QString());
+    QString codigo, notas;
+    try {
+        if (tblcli->isOpen() && tblcli->recNo() > 0) {
+            codigo = tblcli->field("codigo").text();
+            notas = tblcli->field("obs").text();
+            notas.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        }
+    } catch (const tv::DbError&) {
+        codigo.clear(); // the client cannot be read now (its list says why): nothing to fetch
+    }
+    if (codigo.isEmpty())
+        documentos->cancela(); // no client, no document: the memo stays empty
+    else
+        documentos->pede(codigo, notas);
+}
+
+QString copiatemporaria(const QString& nome) {
+    return QDir(dm->workingDir()).filePath(QStringLiteral("temp/") + nome);
+}
+
+OrigemDocumento origemdocumento(const QString& nome, const QString& pasta) {
+    OrigemDocumento origem;
+    const QString so = QFileInfo(nome).fileName();
+    if (!nomeSeguro(so) || !pastaSegura(pasta))
+        return origem;
+    origem.local = textobool(dm->tblpath->field("local").text());
+    if (origem.local) {
+        const QString dados = QDir(dm->workingDir()).absoluteFilePath(dm->tblpath->field("dados").text());
+        origem.arquivo = QDir(dados).filePath(pasta + QLatin1Char('/') + so);
+    } else {
+        QString pastaServidor = dm->tblpath->field("php_pasta").text().trimmed();
+        if (pastaServidor.isEmpty())
+            pastaServidor = kPastaServidorPadrao;
+        if (!pastaSegura(pastaServidor))
+            return origem;
+        origem.host = dm->tblpath->field("hostserver").text().trimmed();
+        origem.caminho = QStringLiteral("/%1/%2/%3").arg(pastaServidor, pasta, so);
+    }
+    origem.valida = true;
+    return origem;
+}
+
+bool trazdocumento(const QString& nome, const QString& pasta) {
+    const QString so = QFileInfo(nome).fileName();
+    if (!nomeSeguro(so) || !pastaSegura(pasta))
+        return false;
+    return trazdocumentode(origemdocumento(so, pasta), copiatemporaria(so));
 }

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "app/documentos.h"
 #include "platform/database.h"
 #include "platform/query.h"
 #include "platform/session.h"
 #include "platform/table.h"
 
 #include <QObject>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <memory>
 
-class BuscaDocumentos;
 namespace tv {
 class DataSource;
 }
@@ -33,13 +31,9 @@ public:
 
     // True while the client search window is in use.
     bool pesquisa_cli = false;
-    // The client search window's notes memo while that window is open; it shows the current
-    // client's document (app/documentos.cpp).
-    QPointer<QPlainTextEdit> memoDocumento;
 
-    // On every change of the current client, while the client search window is in use, shows the
-    // client's document in memoDocumento, or the client's notes when there is none. The memo is
-    // emptied at once and filled when the document comes (see BuscaDocumentos).
+    // On every change of the current client, while the client search window is in use, fetches
+    // the client's document for that window's notes memo (documentocliente).
     void dtscliDataChange();
     // Fetches the documents that dtscliDataChange asks for.
     std::unique_ptr<BuscaDocumentos> documentos;
@@ -74,11 +68,29 @@ public:
     // Where the settings and the main database are, for the message of a start that fails.
     QString lugarDosDados() const;
 
-private:
-    void mostradocumento(const QString& texto);
+signals:
+    // The text of the current client for the client search window's notes memo, while that window
+    // is in use: empty at once when the current client changes, then the client's document, or
+    // the client's notes when there is none, when it comes (see BuscaDocumentos).
+    void documentocliente(const QString& texto);
 
+private:
     QString workingDir_;
 };
 
 // The single instance.
 extern Tdm* dm;
+
+// Where a document of that name lands: the working directory's "temp" folder.
+QString copiatemporaria(const QString& nome);
+
+// Where the document `nome` (only its name part counts) of `pasta` (relative to the data area) comes
+// from, as the settings table `path` of the data module says; not valid for a name or folder that
+// would leave the document folders.
+OrigemDocumento origemdocumento(const QString& nome, const QString& pasta);
+
+// Brings the document `nome` (only its name part counts) of `pasta` (relative to the data area)
+// into the temporary copy: by a file copy in local mode, by an HTTP GET from the document server
+// in server mode, as the settings table `path` of the data module says. Any earlier copy goes
+// first; an absent or empty document leaves no copy. Returns whether a copy is there.
+bool trazdocumento(const QString& nome, const QString& pasta);

@@ -65,8 +65,7 @@ int runLoadChild(const BenchOptions& options) {
     Program program(settings);
     program.start();
     Tfrmcheque form(frmprinc);
-    form.novo = true;
-    form.quem = frmprinc->quem;
+    frmprinc->preparacheque(form, true);
     form.show();
     settle();
     Ui::Tfrmprinc& main = *frmprinc->ui();

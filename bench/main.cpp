@@ -11,7 +11,7 @@
 #include "bench/pdflistbench.h"
 #include "bench/report.h"
 #include "bench/userfigures.h"
-#include "platform/dberror.h"
+#include "util/error.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
         if (!options.loadChildDatabase.isEmpty())
             return runLoadChild(options);
         return runBench(options);
-    } catch (const tv::DbError& e) {
+    } catch (const tv::Error& e) {
         QTextStream(stderr) << "tarvolin-bench: " << e.text() << "\n";
         return 1;
     } catch (const std::exception& e) {

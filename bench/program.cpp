@@ -34,7 +34,7 @@ Program::Program(const admin::WorkstationSettings& settings) {
     admin::SettingsDatabase(workDir_.path()).write(s, false);
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(workDir_.path()); // the data module takes the current directory
-    frmprinc = new Tfrmprinc;
+    frmprinc = new Tfrmprinc(login_);
 }
 
 Program::~Program() {
@@ -49,7 +49,7 @@ void Program::start(const std::function<void(Database&)>& beforeOpen) {
     frmprinc->show();
     frmprinc->FormActivate(); // the first activation logs in and fills the list
     settle();
-    require(frmprinc->entrou && frmprinc->quem != 0, "the main window did not log in");
+    require(login_.entrou && login_.quem != 0, "the main window did not log in");
     require(dm->tblcheque->isOpen() && dm->tblcheque->indexName() == "vencimento",
             "the main window does not list the cheques in due-date order");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/usenha.h"
 #include "tools/workstationsettings.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ private:
 
     QTemporaryDir workDir_;
     QString previousDir_;
+    Login login_;
 };
 
 // Delivers what the program has queued (layouts, repaints, deferred deletes), as its event loop

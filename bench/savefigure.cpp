@@ -139,8 +139,7 @@ Figure UserFigures::save() {
     Figure f;
     try {
         Tfrmcheque form(frmprinc);
-        form.novo = true;
-        form.quem = frmprinc->quem;
+        frmprinc->preparacheque(form, true);
         form.show();
         settle();
         const int pageRows = grid.model()->rowCount();

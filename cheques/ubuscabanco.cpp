@@ -1,15 +1,16 @@
 #include "cheques/ubuscabanco.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "platform/datasource.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
+#include "platform/lookupsearch.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
-#include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscabanco.h"
 
 namespace {
@@ -139,9 +140,10 @@ void Tfrmbuscabanco::showEvent(QShowEvent* event) {
 void Tfrmbuscabanco::centraliza() {
     // Over the main window while it is on screen; otherwise Qt's placement (over the parent, or
     // the screen's centre) stands.
-    if (!frmprinc || !frmprinc->isVisible())
+    const QWidget* principal = janelaprincipal();
+    if (!principal || !principal->isVisible())
         return;
     QRect frame = frameGeometry();
-    frame.moveCenter(frmprinc->frameGeometry().center());
+    frame.moveCenter(principal->frameGeometry().center());
     move(frame.topLeft());
 }

@@ -1,20 +1,19 @@
 #include "cheques/ucheque.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/udm.h"
 #include "cheques/ubuscabanco.h"
-#include "cheques/uprinc.h"
+#include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ucheque.h"
-#include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
 #include <QFocusEvent>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 
@@ -25,10 +24,30 @@ namespace {
 const char* const kFormatoData = "dd/MM/yyyy";
 constexpr int kValorDigitado = 10;
 
-bool numeroInteiro(const QString& text) {
-    static const QRegularExpression re("^-?[0-9]{1,18}$");
-    return re.match(text.trimmed()).hasMatch();
-}
+// Each box that the register reads and fills, with the cheque field it holds.
+struct Caixa {
+    QLineEdit* Ui::Tfrmcheque::*edit;
+    QString ChequeFields::*texto;
+    const char* campo;
+};
+const Caixa kCaixas[] = {
+    {&Ui::Tfrmcheque::edtcnpj, &ChequeFields::cnpj, "cnpj"},
+    {&Ui::Tfrmcheque::edtie, &ChequeFields::ie, "ie"},
+    {&Ui::Tfrmcheque::edtnome, &ChequeFields::nome, "nome"},
+    {&Ui::Tfrmcheque::edtendereco, &ChequeFields::endereco, "endereco"},
+    {&Ui::Tfrmcheque::edtbairro, &ChequeFields::bairro, "bairro"},
+    {&Ui::Tfrmcheque::edtcidade, &ChequeFields::cidade, "cidade"},
+    {&Ui::Tfrmcheque::edtfone, &ChequeFields::fone, "fone"},
+    {&Ui::Tfrmcheque::edtcodigo, &ChequeFields::codigo, "codigo"},
+    {&Ui::Tfrmcheque::edtdata, &ChequeFields::data, "data"},
+    {&Ui::Tfrmcheque::edtdescricao, &ChequeFields::descricao, "descricao"},
+    {&Ui::Tfrmcheque::edtdocumento, &ChequeFields::documento, "documento"},
+    {&Ui::Tfrmcheque::edtconta, &ChequeFields::conta, "conta"},
+    {&Ui::Tfrmcheque::edtagencia, &ChequeFields::agencia, "agencia"},
+    {&Ui::Tfrmcheque::edtvencimento, &ChequeFields::vencimento, "vencimento"},
+    {&Ui::Tfrmcheque::edtvalor, &ChequeFields::valor, "valor"},
+    {&Ui::Tfrmcheque::edtbanco, &ChequeFields::banco, "banco"},
+};
 
 bool bancoCorrente() {
     const tv::Table& bancos = *dm->tblbancos;
@@ -202,49 +221,55 @@ void Tfrmcheque::FormActivate() {
     ui_->edtcnpj->setFocus();
 }
 
+ChequeRegister Tfrmcheque::registro() const {
+    return ChequeRegister(*dm->tblcheque);
+}
+
+// The boxes as they show now.
+ChequeFields Tfrmcheque::campos() const {
+    ChequeFields cheque;
+    for (const Caixa& c : kCaixas)
+        cheque.*c.texto = tv::maskText(ui_.get()->*c.edit);
+    return cheque;
+}
+
+QLineEdit* Tfrmcheque::caixa(const QString& campo) const {
+    for (const Caixa& c : kCaixas)
+        if (campo == QLatin1String(c.campo))
+            return ui_.get()->*c.edit;
+    return ui_->edtcnpj;
+}
+
 // Fills the boxes from the current cheque, and keeps the cheque as read and what the boxes show:
 // the save writes only what the user changes, and only over the cheque as it was read.
 void Tfrmcheque::leCheque() {
-    tv::Table& t = *dm->tblcheque;
+    const tv::Table& t = *dm->tblcheque;
     lido_.reset();
-    mostrado_.clear();
+    mostrado_ = ChequeFields();
     if (!t.isOpen() || t.recNo() <= 0)
         return;
-    lido_ = t.currentImage();
-    const std::pair<QLineEdit*, const char*> campos[] = {{ui_->edtcnpj, "cnpj"},
-                                                         {ui_->edtie, "ie"},
-                                                         {ui_->edtnome, "nome"},
-                                                         {ui_->edtendereco, "endereco"},
-                                                         {ui_->edtbairro, "bairro"},
-                                                         {ui_->edtcidade, "cidade"},
-                                                         {ui_->edtfone, "fone"},
-                                                         {ui_->edtcodigo, "codigo"},
-                                                         {ui_->edtnomecli, "nomecli"},
-                                                         {ui_->edtdata, "data"},
-                                                         {ui_->edtdescricao, "descricao"},
-                                                         {ui_->edtdocumento, "documento"},
-                                                         {ui_->edtconta, "conta"},
-                                                         {ui_->edtagencia, "agencia"},
-                                                         {ui_->edtvencimento, "vencimento"},
-                                                         {ui_->edtvalor, "valor"},
-                                                         {ui_->edtcodbanco, "codigobanco"},
-                                                         {ui_->edtbanco, "banco"}};
-    for (const auto& [edit, campo] : campos) {
-        const tv::Field& f = t.field(campo);
-        edit->setText(f.isLookup() ? f.text() : f.textOf(lido_->values.value(f.index())));
-    }
-    const QList<QLineEdit*> boxes = edits();
-    mostrado_.take(QList<QWidget*>(boxes.begin(), boxes.end()));
+    mostraCheque(registro().readCurrent());
+}
+
+void Tfrmcheque::mostraCheque(const ChequeRegister::Opened& cheque) {
+    const tv::Table& t = *dm->tblcheque;
+    lido_ = cheque;
+    for (const Caixa& c : kCaixas)
+        (ui_.get()->*c.edit)->setText(cheque.fields.*c.texto);
+    // Shown, never written: the responsible client's name and the bank code.
+    ui_->edtnomecli->setText(t.field("nomecli").text());
+    const tv::Field& banco = t.field("codigobanco");
+    ui_->edtcodbanco->setText(banco.textOf(cheque.record.values.value(banco.index())));
+    mostrado_ = campos();
 }
 
 void Tfrmcheque::limpa() {
     for (QLineEdit* e : {ui_->edtcnpj, ui_->edtie, ui_->edtnome, ui_->edtendereco, ui_->edtbairro,
                          ui_->edtcidade, ui_->edtfone, ui_->edtcodigo, ui_->edtnomecli})
         e->clear();
-    // The client the list is filtered by is the default responsible client.
-    if (frmprinc && !frmprinc->ui()->edtcodigo->text().isEmpty()) {
-        ui_->edtcodigo->setText(frmprinc->ui()->edtcodigo->text());
-        ui_->edtnomecli->setText(frmprinc->ui()->edtnome->text());
+    if (!codigoclientepadrao.isEmpty()) {
+        ui_->edtcodigo->setText(codigoclientepadrao);
+        ui_->edtnomecli->setText(nomeclientepadrao);
     }
     ui_->edtdata->setText(QDate::currentDate().toString(kFormatoData));
     ui_->edtdescricao->clear();
@@ -421,125 +446,30 @@ void Tfrmcheque::edtdataExit(QWidget* sender) {
     ui_->edtvalor->setText(reformatavalor(ui_->edtvalor->text()));
 }
 
-// Everything the save needs and converts is checked first, so a refused save writes nothing at
-// all, not even a movement number.
-bool Tfrmcheque::confereCampos() const {
-    const QString codigo = ui_->edtcodigo->text();
-    if (codigo.trimmed().isEmpty()) {
-        recusa(ui_->edtcodigo,
-               "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !");
-        return false;
-    }
-    if (!numeroInteiro(codigo)) {
-        recusa(ui_->edtcodigo,
-               "O cliente responsável deve ser o código: tecle ENTER no campo para localizar o cadastro !");
-        return false;
-    }
-    if (!datavalida(tv::maskText(ui_->edtdata))) {
-        recusa(ui_->edtdata, "A data do cheque não é uma data válida !");
-        return false;
-    }
-    if (!datavalida(tv::maskText(ui_->edtvencimento))) {
-        recusa(ui_->edtvencimento, "A data de vencimento não é uma data válida !");
-        return false;
-    }
-    try {
-        textovalor(ui_->edtvalor->text());
-    } catch (const tv::ConversionError&) {
-        recusa(ui_->edtvalor, "O valor do cheque não é um valor válido !");
-        return false;
-    }
-    return true;
-}
-
-// Back to the cheque opened for change, should anything have moved the list meanwhile.
-void Tfrmcheque::abreChequeAlterado() {
-    tv::Table& t = *dm->tblcheque;
-    if (!lido_ || (t.recordKey() != lido_->key && !t.gotoRecordKey(lido_->key)))
-        throw tv::DbError("O cheque em alteração não está mais na lista: foi excluído por outro usuário ?");
-}
-
-// The boxes into the record: a new cheque takes them all, a change only those the user changed.
-void Tfrmcheque::gravaCampos(bool todos) {
-    tv::Table& t = *dm->tblcheque;
-    const auto grava = [&](const QLineEdit* edit, const char* campo, const QVariant& valor) {
-        if (todos || mostrado_.changed(edit))
-            t.field(campo).setValue(valor);
-    };
-    const auto texto = [&](const QLineEdit* edit, const char* campo) {
-        grava(edit, campo, edit->text());
-    };
-    texto(ui_->edtcnpj, "cnpj");
-    texto(ui_->edtie, "ie");
-    texto(ui_->edtnome, "nome");
-    texto(ui_->edtendereco, "endereco");
-    texto(ui_->edtbairro, "bairro");
-    texto(ui_->edtcidade, "cidade");
-    texto(ui_->edtfone, "fone");
-    grava(ui_->edtcodigo, "codigo", ui_->edtcodigo->text().trimmed().toLongLong());
-    grava(ui_->edtdata, "data", textodata(tv::maskText(ui_->edtdata)));
-    texto(ui_->edtdescricao, "descricao");
-    texto(ui_->edtconta, "conta");
-    texto(ui_->edtagencia, "agencia");
-    texto(ui_->edtdocumento, "documento");
-    grava(ui_->edtvalor, "valor", textovalor(ui_->edtvalor->text()));
-    grava(ui_->edtvencimento, "vencimento", textodata(tv::maskText(ui_->edtvencimento)));
-    texto(ui_->edtbanco, "banco");
-}
-
-void Tfrmcheque::grava(double movimento) {
-    tv::Table& t = *dm->tblcheque;
-    tv::changeInTransaction(t, [&] {
-        if (novo) {
-            t.append();
-            t.field("status").setValue(QStringLiteral("A"));
-        } else {
-            t.edit(*lido_);
-        }
-        gravaCampos(novo);
-        t.field("movimento").setValue(movimento);
-        t.post();
-    });
-}
-
+// The register checks what the boxes hold and saves it; a refused box gets the focus, and the boxes
+// keep what was typed whatever went wrong.
 void Tfrmcheque::btsalvaClick() {
-    if (!confereCampos())
-        return;
-    tv::Table& t = *dm->tblcheque;
+    const ChequeFields digitados = campos();
     try {
-        if (!t.isOpen())
-            t.open();
-        if (!novo)
-            abreChequeAlterado();
-        grava(proximomovimento());
+        if (novo)
+            registro().append(digitados);
+        else
+            registro().change(lido_, mostrado_, digitados);
+    } catch (const ChequeRefused& recusado) {
+        recusa(caixa(recusado.field()), recusado.text());
+        return;
     } catch (const tv::DbError& erro) {
         if (!novo && (erro.fault() == tv::DbFault::Changed || erro.fault() == tv::DbFault::Vanished)) {
             recusaAlteracao(erro);
             return;
         }
-        // Nothing was written and the list is as it was; the boxes keep what was typed.
-        throw tv::DbError(tv::failureText("O cheque não foi gravado.", erro), erro.fault());
+        throw;
     }
     limpa();
     novo = true;
     lido_.reset();
-    mostrado_.clear();
+    mostrado_ = ChequeFields();
     ui_->edtcnpj->setFocus();
-}
-
-// The cheque as the form read it, as the user knows it: number, holder and value.
-QString Tfrmcheque::qualCheque() const {
-    const tv::Table& t = *dm->tblcheque;
-    const auto texto = [&](const char* campo) {
-        const tv::Field& f = t.field(campo);
-        return f.textOf(lido_ ? lido_->values.value(f.index()) : QVariant()).trimmed();
-    };
-    QString cheque = "O cheque";
-    if (!texto("documento").isEmpty())
-        cheque += " nº " + texto("documento");
-    if (!texto("nome").isEmpty())
-        cheque += " de " + texto("nome");
-    return cheque + ", no valor de R$ " + texto("valor") + ",";
 }
 
 // Another workstation saved or deleted the cheque after this form read it: nothing was written,
@@ -548,34 +478,17 @@ QString Tfrmcheque::qualCheque() const {
 void Tfrmcheque::recusaAlteracao(const tv::DbError& erro) {
     tv::beep();
     if (erro.fault() == tv::DbFault::Vanished) {
-        // The cheque is gone: the list reads its cheques again, so it shows none the database does
-        // not hold.
-        try {
-            dm->tblcheque->refresh();
-        } catch (const tv::DbError&) {
-            // The connection itself is gone; the next command says so.
-        }
-        mensagem(qualCheque() + " foi excluído por outra estação depois de aberto aqui: a alteração não "
-                                "foi gravada !",
-                 0);
+        mensagem(erro.text(), 0);
         return;
     }
-    if (!mensagem(qualCheque() + " foi alterado por outra estação depois de aberto aqui: a alteração não "
-                                 "foi gravada.\nCarregar o cheque como está gravado agora, descartando o que "
-                                 "foi digitado ?!",
+    if (!mensagem(erro.text() +
+                      "\nCarregar o cheque como está gravado agora, descartando o que foi digitado ?!",
                   1))
         return;
-    abreChequeAlterado();
-    leCheque();
+    mostraCheque(registro().readAgain(*lido_));
     ui_->edtcnpj->setFocus();
 }
 
 void Tfrmcheque::btcancelaClick() {
     reject();
-}
-
-double proximomovimento() {
-    // The company query is not read again here: every report that shows it reopens it first, and
-    // reading its whole record (the logo included) on every save would slow the save down.
-    return double(tv::drawCounter(dm->dbdados, "sistema", "movimento"));
 }

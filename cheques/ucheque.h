@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/table.h"
-#include "platform/widgets/shownvalues.h"
+#include "cheques/chequeregister.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -17,10 +16,11 @@ namespace tv {
 class DbError;
 }
 
-// The cheque entry form: enters a new cheque (novo) or changes tblcheque's current one, each save
-// in one transaction, and stays open for the next cheque. The caller sets novo and quem and runs
-// exec(). A change writes only the boxes the user changed, and only while the cheque still holds
-// what the form read: another workstation's change is never undone.
+// The cheque entry form: enters a new cheque (novo) or changes tblcheque's current one, and stays
+// open for the next cheque. The caller sets novo and quem (and the default responsible client, if
+// any) and runs exec(). The cheque register checks and saves what the boxes hold; the form shows
+// its refusals: a box at fault gets the focus, and a change refused over another workstation's may
+// be read again.
 class Tfrmcheque : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
     bool novo = true;
     int quem = 0;
     QDateTime quando;
+    // The responsible client that a new cheque starts with (code and name); none when empty.
+    QString codigoclientepadrao;
+    QString nomeclientepadrao;
 
     Ui::Tfrmcheque* ui() const { return ui_.get(); }
 
@@ -57,23 +60,22 @@ protected:
 
 private:
     void leCheque();
+    void mostraCheque(const ChequeRegister::Opened& cheque);
+    ChequeFields campos() const;
+    QLineEdit* caixa(const QString& campo) const;
+    ChequeRegister registro() const;
     void copiaCliente();
     bool clienteCorrente() const;
     void mostraCliente();
-    void gravaCampos(bool todos);
-    void grava(double movimento);
-    bool confereCampos() const;
-    void abreChequeAlterado();
     void recusaAlteracao(const tv::DbError& erro);
-    QString qualCheque() const;
     void ligaTeclas(QLineEdit* edit);
     QList<QLineEdit*> edits() const;
 
     std::unique_ptr<Ui::Tfrmcheque> ui_;
     bool ativado_ = false;
     // The cheque opened for change, as the form read it, and what its boxes showed then.
-    std::optional<tv::Table::RecordImage> lido_;
-    tv::ShownValues mostrado_;
+    std::optional<ChequeRegister::Opened> lido_;
+    ChequeFields mostrado_;
 };
 
 // The holder's data (cnpj, ie, nome, endereco, bairro, cidade, banco, by field name) of the first
@@ -81,7 +83,3 @@ private:
 // `texto`, among all the cheques; empty when there is none. A query of its own: the list keeps its
 // order, its rows and its selected cheque.
 QVariantMap chequeanterior(const QString& indice, const QString& texto);
-
-// Draws the next movement number from the company record in one statement, so two workstations
-// never draw the same number.
-double proximomovimento();

@@ -1,13 +1,15 @@
 #include "cheques/uprinc.h"
 
+#include "access/tarvolinapp.h"
 #include "access/ualerta.h"
 #include "access/usenha.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
+#include "cheques/chequeregister.h"
 #include "cheques/ucheque.h"
+#include "cheques/uqrcheques.h"
+#include "cheques/uqrimagem.h"
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
-#include "platform/dberror.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
@@ -19,14 +21,10 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
-
-#include "cheques/uqrcheques.h"
-#include "cheques/uqrimagem.h"
 
 Tfrmprinc* frmprinc = nullptr;
 
@@ -38,30 +36,14 @@ constexpr int kAcessoApagar = 181;
 const char* const kDataInicial = "01/01/1800";
 const char* const kDataFinal = "31/12/2099";
 
-// 'yyyy-mm-dd' between quotes, as filters write dates; a text that is not a date raises the
-// conversion error before anything is changed.
-QString dataFiltro(const QLineEdit* edit) {
-    return "'" + textodata(tv::maskText(edit)).toString("yyyy-MM-dd") + "'";
-}
-
-// A LIKE pattern that contains the typed text, every quote doubled.
-QString contem(const QString& text) {
-    QString t = text;
-    return "'%" + t.replace("'", "''") + "%'";
-}
-
-bool numeroInteiro(const QString& text) {
-    static const QRegularExpression re("^-?[0-9]{1,18}$");
-    return re.match(text.trimmed()).hasMatch();
-}
-
 bool clienteCorrente() {
     return dm->tblcli->isOpen() && dm->tblcli->recNo() > 0 && !dm->tblcli->field("codigo").isNull();
 }
 
 } // namespace
 
-Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tfrmprinc>()) {
+Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
+    : QWidget(parent), login_(login), ui_(std::make_unique<Ui::Tfrmprinc>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -69,6 +51,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+    definejanelaprincipal(this);
 
     connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
     connect(ui_->btimprimecheque, &QPushButton::clicked, this,
@@ -78,6 +61,8 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
 Tfrmprinc::~Tfrmprinc() {
     if (frmprinc == this)
         frmprinc = nullptr;
+    if (janelaprincipal() == this)
+        definejanelaprincipal(nullptr);
 }
 
 QList<QLineEdit*> Tfrmprinc::filterEdits() const {
@@ -86,7 +71,7 @@ QList<QLineEdit*> Tfrmprinc::filterEdits() const {
 }
 
 void Tfrmprinc::FormCreate() {
-    entrou = false;
+    login_.entrou = false;
     ui_->lb_rdgroup->hide();
     abrebuscacli = [this] {
         abrebuscacliente(this);
@@ -202,7 +187,7 @@ void Tfrmprinc::FormActivate() {
     if (dm)
         dm->pesquisa_cli = false;
     setWindowTitle("Tarvolin v." + versaoprograma());
-    if (entrou)
+    if (login_.entrou)
         return;
     // A database that fails here leaves the list without its data: the start ends instead.
     executaInicio([this] { loginInicial(); },
@@ -212,17 +197,17 @@ void Tfrmprinc::FormActivate() {
 // The once-per-run part of the first activation: the login with access code 180, the company
 // record and the first filtering of the list.
 void Tfrmprinc::loginInicial() {
-    entrou = true;
+    login_.entrou = true;
     ligagrade();
     tv::Table& configs = *dm->tblconfigsenhas;
     configs.open();
-    pedirsenha = true;
+    login_.pedirsenha = true;
     configs.setView("", "", false);
     if (configs.locate("programa", "CHEQUES") && !textobool(configs.field("senha").text()))
-        pedirsenha = false;
-    if (pedesenha(kAcessoEntrar, pedirsenha)) {
-        quemfez = quementrou = quem;
-        nomequemfez = nomequementrou = nomequem;
+        login_.pedirsenha = false;
+    if (login_.pedesenha(kAcessoEntrar, login_.pedirsenha)) {
+        login_.quemfez = login_.quementrou = login_.quem;
+        login_.nomequemfez = login_.nomequementrou = login_.nomequem;
     } else {
         tv::beep();
         mensagem("Usuário não autorizado a realizar a operação !", 0);
@@ -243,32 +228,17 @@ void Tfrmprinc::btokClick() {
     const auto mostraOrdem = qScopeGuard([this] { mostraOrdemLista(); });
     const QString indice = ordem >= 0 ? indices[ordem] : cheques.indexName();
 
-    // Everything is read and checked before the list changes, so a field in error leaves the
-    // list, its filter and its total as they were.
-    QString filtro = "data>=" + dataFiltro(ui_->edtdti) + " and data<=" + dataFiltro(ui_->edtdtf) +
-                     " and vencimento>=" + dataFiltro(ui_->edtdtiv) +
-                     " and vencimento<=" + dataFiltro(ui_->edtdtfv);
-    const QString codigo = ui_->edtcodigo->text();
-    if (!codigo.isEmpty()) {
-        if (!numeroInteiro(codigo)) {
-            tv::beep();
-            mensagem(
-                "O cliente do filtro deve ser o código: tecle ENTER no campo para localizar o cadastro !", 0);
-            ui_->edtcodigo->setFocus();
-            return;
-        }
-        filtro += " and codigo=" + codigo.trimmed();
+    // Everything is read and checked before the list changes, so a field in error (a date raises
+    // the conversion error) leaves the list, its filter and its total as they were.
+    QString filtro;
+    try {
+        filtro = ChequeRegister::listFilter(filtroLista());
+    } catch (const ChequeRefused& recusa) {
+        tv::beep();
+        mensagem(recusa.text(), 0);
+        ui_->edtcodigo->setFocus();
+        return;
     }
-    const std::pair<QLineEdit*, const char*> textos[] = {{ui_->edttitular, " and nome like "},
-                                                         {ui_->edtcnpj, " and cnpj like "},
-                                                         {ui_->edtie, " and ie like "},
-                                                         {ui_->edtbanco, " and banco like "},
-                                                         {ui_->edtdocumento, " and documento like "}};
-    for (const auto& [edit, clausula] : textos)
-        if (!edit->text().isEmpty())
-            filtro += clausula + contem(edit->text());
-    if (ui_->RadioGroup1->itemIndex() >= 0)
-        filtro += " and status like '" + ui_->lb_rdgroup->text() + "'";
 
     cheques.setView(indice, filtro, true);
     if (ordem >= 0)
@@ -280,6 +250,24 @@ void Tfrmprinc::btokClick() {
     dm->qrsoma.setSql("select sum(valor) total from cheque where " + where.sql, where.params);
     ui_->edttotal->setText(formatavalor(double(cheques.sumCents()) / 100.0));
     ui_->DBGridficha->setFocus();
+}
+
+// The filter fields as they are filled now; the status only while an item of its group is chosen.
+ChequeListFilter Tfrmprinc::filtroLista() const {
+    ChequeListFilter filtro;
+    filtro.dataInicial = tv::maskText(ui_->edtdti);
+    filtro.dataFinal = tv::maskText(ui_->edtdtf);
+    filtro.vencimentoInicial = tv::maskText(ui_->edtdtiv);
+    filtro.vencimentoFinal = tv::maskText(ui_->edtdtfv);
+    filtro.titular = ui_->edttitular->text();
+    filtro.cnpj = ui_->edtcnpj->text();
+    filtro.ie = ui_->edtie->text();
+    filtro.documento = ui_->edtdocumento->text();
+    filtro.banco = ui_->edtbanco->text();
+    filtro.codigo = ui_->edtcodigo->text();
+    if (ui_->RadioGroup1->itemIndex() >= 0)
+        filtro.status = ui_->lb_rdgroup->text();
+    return filtro;
 }
 
 void Tfrmprinc::mostraOrdemLista() {
@@ -460,20 +448,28 @@ void Tfrmprinc::dbgridfichaDblClick() {
     btalteraClick();
 }
 
-// ---- the cheque commands: each change is one transaction of its own ----
+// ---- the cheque commands: the register makes each change in a transaction of its own ----
+
+void Tfrmprinc::preparacheque(Tfrmcheque& cheque, bool novo) const {
+    cheque.novo = novo;
+    cheque.quem = login_.quem;
+    // The client the list is filtered by is the default responsible client.
+    if (!ui_->edtcodigo->text().isEmpty()) {
+        cheque.codigoclientepadrao = ui_->edtcodigo->text();
+        cheque.nomeclientepadrao = ui_->edtnome->text();
+    }
+}
 
 void Tfrmprinc::btnovoClick() {
     Tfrmcheque cheque(this);
-    cheque.novo = true;
-    cheque.quem = quem;
+    preparacheque(cheque, true);
     cheque.exec();
 }
 
 void Tfrmprinc::btalteraClick() {
     if (dm->tblcheque->recNo() > 0) {
         Tfrmcheque cheque(this);
-        cheque.novo = false;
-        cheque.quem = quem;
+        preparacheque(cheque, false);
         cheque.exec();
     } else {
         tv::beep();
@@ -481,43 +477,20 @@ void Tfrmprinc::btalteraClick() {
     }
 }
 
-namespace {
-
-// Runs one change of the current cheque in a transaction of its own. A failure is rolled back and
-// leaves the list as it was (its rows, their order and the selected cheque); the message says what
-// failed and why. Only a cheque that another workstation deleted leaves the list, read again.
-void mudaCheque(const QString& falha, const std::function<void(tv::Table&)>& muda) {
-    tv::Table& t = *dm->tblcheque;
-    try {
-        tv::changeInTransaction(t, [&] { muda(t); });
-    } catch (const tv::DbError& erro) {
-        if (erro.fault() == tv::DbFault::Vanished) {
-            try {
-                t.refresh();
-            } catch (const tv::DbError&) {
-                // The connection itself is gone; the first error says why.
-            }
-        }
-        throw tv::DbError(tv::failureText(falha, erro), erro.fault());
-    }
-}
-
-} // namespace
-
 void Tfrmprinc::btapagaClick() {
     if (dm->tblcheque->recNo() <= 0) {
         tv::beep();
         mensagem("Não existe ítem para excluir !", 0);
         return;
     }
-    if (!autoriza(kAcessoApagar)) {
+    if (!login_.autoriza(kAcessoApagar)) {
         tv::beep();
         mensagem("Usuário não autorizado a efetuar a operação !", 0);
         return;
     }
     if (!mensagem("Apagar o item selecionado ?!", 1))
         return;
-    mudaCheque("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
+    ChequeRegister(*dm->tblcheque).remove();
 }
 
 void Tfrmprinc::btstatusClick() {
@@ -529,12 +502,7 @@ void Tfrmprinc::btstatusClick() {
     tv::beep();
     if (!mensagem("Mudar o status deste cheque ?!", 2))
         return;
-    mudaCheque("O status do cheque não foi mudado.", [](tv::Table& t) {
-        t.edit();
-        tv::Field& status = t.field("status");
-        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
-        t.post();
-    });
+    ChequeRegister(*dm->tblcheque).switchStatus();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {
@@ -542,72 +510,6 @@ void Tfrmprinc::dbgridfichaEnter() {
 }
 void Tfrmprinc::dbgridfichaExit() {
     tv::setFocusColor(ui_->DBGridficha, false);
-}
-
-// ---- shared routines ----
-
-bool mensagem(const QString& texto, int qual) {
-    return mostraalerta(texto, qual, frmprinc);
-}
-
-bool pedesenha(int acesso, bool pedir) {
-    if (!pedir) {
-        frmprinc->quem = 1;
-        frmprinc->nomequem = "AUTOMATICO";
-        return true;
-    }
-    Tfrmsenha senha(frmprinc);
-    senha.acesso = acesso;
-    senha.exec();
-    frmprinc->quem = senha.quem;
-    frmprinc->nomequem = senha.nomequem;
-    return senha.autorizado;
-}
-
-bool autoriza(int acesso) {
-    tv::Query& qru = dm->qru;
-    qru.setSql("select funcion.codigo,funcion.nome,acessos.acesso from funcion,acessos "
-               "where acessos.codigo=funcion.codigo and acesso=? and funcion.codigo=?",
-               {acesso, frmprinc->quementrou});
-    qru.open();
-    bool result = !qru.eof() && !qru.value("codigo").isNull();
-    if (!result)
-        result = pedesenha(acesso, frmprinc->pedirsenha);
-    if (result)
-        frmprinc->quemfez = frmprinc->quem;
-    return result;
-}
-
-bool localizacliente(const QString& texto) {
-    tv::Table& cli = *dm->tblcli;
-    cli.close();
-    cli.setView(cli.indexName(), QString(), false);
-    cli.open();
-    cli.setIndexName("cnpj");
-    bool achou = cli.findKey({texto});
-    if (!achou) {
-        cli.setIndexName("ie");
-        achou = cli.findKey({texto});
-    }
-    if (!achou && !texto.isEmpty() && texto.size() <= 8 && sodigitos(texto)) {
-        cli.setIndexName("");
-        achou = cli.findKey({texto.toLongLong()});
-    }
-    if (!achou)
-        return false;
-    avisacliente();
-    if (textobool(cli.field("bloqueio").text())) {
-        mensagem("O cadastro está bloqueado para operacões comerciais !", 0);
-        return false;
-    }
-    return true;
-}
-
-void avisacliente() {
-    if (textobool(dm->tblcli->field("alerta").text())) {
-        Tfrmavisocli aviso(frmprinc);
-        aviso.exec();
-    }
 }
 
 // ---- reports ----

@@ -11,30 +11,29 @@ class Tfrmprinc;
 namespace tv {
 class GridModel;
 }
+class Login;
 class QLineEdit;
+class Tfrmcheque;
+struct ChequeListFilter;
 
-// The main window: the cheque list with its filter, ordering and total, and the identity of the
-// user who logged in.
+// The main window: the cheque list with its filter, ordering and total. It logs the user in on its
+// first activation and keeps who logged in in the program's login state.
 class Tfrmprinc : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfrmprinc(QWidget* parent = nullptr);
+    explicit Tfrmprinc(Login& login, QWidget* parent = nullptr);
     ~Tfrmprinc() override;
 
-    int quementrou = 0;
-    int quemfez = 0;
-    int quem = 0;
-    QString nomequemfez;
-    QString nomequementrou;
-    QString nomequem;
-    bool pedirsenha = false;
-    bool entrou = false;
-    bool autorizado = false;
+    Login& login() const { return login_; }
 
     // Opens the client search window; tblcli is left on the chosen client, or showing no record.
     std::function<void()> abrebuscacli;
 
     Ui::Tfrmprinc* ui() const { return ui_.get(); }
+
+    // Sets up a cheque form as the list's commands open it: a new cheque or the selected one, the
+    // user who logged in, and the client the list is filtered by as the default responsible client.
+    void preparacheque(Tfrmcheque& cheque, bool novo) const;
 
     void FormCreate();
     void FormActivate();
@@ -70,26 +69,13 @@ private:
     void mostraCliente();
     void clienteNaoEncontrado();
     void mostraOrdemLista();
+    ChequeListFilter filtroLista() const;
     QList<QLineEdit*> filterEdits() const;
 
+    Login& login_;
     std::unique_ptr<Ui::Tfrmprinc> ui_;
     tv::GridModel* grade_ = nullptr;
     int ordemLista_ = 0; // the item of rgc whose index the list was last filtered in
 };
 
 extern Tfrmprinc* frmprinc;
-
-// Shows a message in the system's box: mode 0 an information box ("1 - Ok"), any other mode a
-// confirmation ("1 - Ok" and "2 - Cancelar"). True only when the user chose "1 - Ok".
-bool mensagem(const QString& texto, int qual);
-
-// The login dialog for an access code, or the automatic user when `pedir` is false.
-bool pedesenha(int acesso, bool pedir);
-// Whether the operation guarded by an access code may go ahead.
-bool autoriza(int acesso);
-
-// Finds a client by CPF/CNPJ, state registration or number, showing its alert notice; refuses a
-// blocked client with a message. True when found and not blocked, with tblcli positioned on it.
-bool localizacliente(const QString& texto);
-// Shows the alert notice of tblcli's current client when it has one.
-void avisacliente();

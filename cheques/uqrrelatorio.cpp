@@ -1,7 +1,7 @@
 #include "cheques/uqrrelatorio.h"
 
+#include "access/ualerta.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "platform/report/elements.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"

@@ -1,8 +1,10 @@
 #include "clients/uavisocli.h"
 
+#include "access/ualerta.h"
 #include "app/udm.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_uavisocli.h"
+#include "util/ufuncoes.h"
 
 Tfrmavisocli::Tfrmavisocli(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrmavisocli>()) {
     ui->setupUi(this);
@@ -39,4 +41,36 @@ void Tfrmavisocli::btvoltaClick() {
 void Tfrmavisocli::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+}
+
+bool localizacliente(const QString& texto) {
+    tv::Table& cli = *dm->tblcli;
+    cli.close();
+    cli.setView(cli.indexName(), QString(), false);
+    cli.open();
+    cli.setIndexName("cnpj");
+    bool achou = cli.findKey({texto});
+    if (!achou) {
+        cli.setIndexName("ie");
+        achou = cli.findKey({texto});
+    }
+    if (!achou && !texto.isEmpty() && texto.size() <= 8 && sodigitos(texto)) {
+        cli.setIndexName("");
+        achou = cli.findKey({texto.toLongLong()});
+    }
+    if (!achou)
+        return false;
+    avisacliente();
+    if (textobool(cli.field("bloqueio").text())) {
+        mensagem("O cadastro está bloqueado para operacões comerciais !", 0);
+        return false;
+    }
+    return true;
+}
+
+void avisacliente() {
+    if (textobool(dm->tblcli->field("alerta").text())) {
+        Tfrmavisocli aviso(janelaprincipal());
+        aviso.exec();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 namespace Ui {
@@ -27,3 +28,9 @@ protected:
 private:
     std::unique_ptr<Ui::Tfrmavisocli> ui;
 };
+
+// Finds a client by CPF/CNPJ, state registration or number, showing its alert notice; refuses a
+// blocked client with a message. True when found and not blocked, with tblcli positioned on it.
+bool localizacliente(const QString& texto);
+// Shows the alert notice of tblcli's current client when it has one.
+void avisacliente();

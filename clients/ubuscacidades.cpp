@@ -1,14 +1,15 @@
 #include "clients/ubuscacidades.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
+#include "platform/lookupsearch.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
-#include "platform/widgets/lookupsearch.h"
 #include "ui_ubuscacidades.h"
 
 #include <QHeaderView>

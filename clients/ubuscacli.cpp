@@ -1,13 +1,15 @@
 #include "clients/ubuscacli.h"
 
+#include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/documentos.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
+#include "clients/uavisocli.h"
 #include "clients/ucadcli.h"
 #include "clients/ufiltrocli.h"
 #include "clients/uimagem.h"
 #include "platform/datasource.h"
+#include "platform/filter_quoting.h"
 #include "platform/gridmodel.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/datagrid.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -44,10 +47,7 @@ Tfrmbuscacli::Tfrmbuscacli(QWidget* parent) : QDialog(parent), ui_(std::make_uni
     FormCreate();
 }
 
-Tfrmbuscacli::~Tfrmbuscacli() {
-    if (dm && dm->memoDocumento == ui_->Memo1)
-        dm->memoDocumento = nullptr;
-}
+Tfrmbuscacli::~Tfrmbuscacli() = default;
 
 QString Tfrmbuscacli::layoutFile() const {
     return QDir(dm->workingDir()).absoluteFilePath("gridbuscaclita.cnf");
@@ -122,7 +122,8 @@ void Tfrmbuscacli::showEvent(QShowEvent* event) {
 
 void Tfrmbuscacli::FormActivate() {
     dm->pesquisa_cli = true;
-    dm->memoDocumento = ui_->Memo1;
+    QObject::disconnect(documento_);
+    documento_ = connect(dm, &Tdm::documentocliente, ui_->Memo1, &QPlainTextEdit::setPlainText);
     tv::Table& t = clientes();
     t.close();
     t.setView("nome", filtro, !filtro.isEmpty());
@@ -141,8 +142,7 @@ void Tfrmbuscacli::done(int result) {
 void Tfrmbuscacli::FormClose() {
     dm->pesquisa_cli = false;
     dm->documentos->cancela(); // a document still to come has nowhere to go
-    if (dm->memoDocumento == ui_->Memo1)
-        dm->memoDocumento = nullptr;
+    QObject::disconnect(documento_);
     QSaveFile layout(layoutFile()); // replaced whole, never left half-written
     if (layout.open(QIODevice::WriteOnly)) {
         layout.write(ui_->dbgridforn->horizontalHeader()->saveState());
@@ -231,11 +231,10 @@ QString Tfrmbuscacli::textoPalavras(const QString& busca) {
 }
 
 QString Tfrmbuscacli::filtroPalavras(const QString& busca) {
-    QString palavras = textoPalavras(busca);
-    palavras.replace("'", "''"); // a quote typed is only text
+    const QString palavras = tv::filterLiteral("%" + textoPalavras(busca) + "%");
     QStringList partes;
     for (const char* campo : kCamposPalavras)
-        partes << QString("(TEXTSEARCH('%%1%' IN %2))").arg(palavras, campo);
+        partes << "(TEXTSEARCH(" + palavras + " IN " + campo + "))";
     return partes.join(" or ");
 }
 

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<Ui::Tfrmbuscacli> ui_;
     tv::GridModel* grade_ = nullptr;
     bool ativado_ = false;
+    QMetaObject::Connection documento_; // the current client's document into Memo1, while in use
 };
 
 // Opens the client search window modally (the client field of the cheque windows).

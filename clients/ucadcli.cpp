@@ -1,8 +1,8 @@
 #include "clients/ucadcli.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/udm.h"
-#include "cheques/uprinc.h"
 #include "clients/ubuscacidades.h"
 #include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"
@@ -17,37 +17,38 @@
 
 namespace {
 
-// Each edit and the stored text field it holds, in the order the record is written.
+// Each edit and the client field whose text it holds.
 struct CampoTexto {
     QLineEdit* Ui::Tfrmcadcli::*edit;
-    const char* campo;
+    QString ClientFields::*texto;
 };
 const CampoTexto kTextos[] = {
-    {&Ui::Tfrmcadcli::edtnome, "nome"},
-    {&Ui::Tfrmcadcli::edtfantasia, "fantasia"},
-    {&Ui::Tfrmcadcli::edtendereco, "endereco"},
-    {&Ui::Tfrmcadcli::edtnumero, "numero"},
-    {&Ui::Tfrmcadcli::edtcomplemento, "complemento"},
-    {&Ui::Tfrmcadcli::edtbairro, "bairro"},
-    {&Ui::Tfrmcadcli::edtreferencia, "referencia"},
-    {&Ui::Tfrmcadcli::edtcep, "cep"},
-    {&Ui::Tfrmcadcli::edtidcidade, "idcidade"},
-    {&Ui::Tfrmcadcli::edtcidade, "cidade"},
-    {&Ui::Tfrmcadcli::edtuf, "uf"},
-    {&Ui::Tfrmcadcli::edtcnpj, "cnpj"},
-    {&Ui::Tfrmcadcli::edtie, "ie"},
-    {&Ui::Tfrmcadcli::edtim, "im"},
-    {&Ui::Tfrmcadcli::edtfone, "fone"},
-    {&Ui::Tfrmcadcli::edtemail, "email"},
-    {&Ui::Tfrmcadcli::edtcontato, "contato"},
-    {&Ui::Tfrmcadcli::edtpagina, "pagina"},
-};
-const CampoTexto kTextosPessoais[] = {
-    {&Ui::Tfrmcadcli::edtpai, "pai"},
-    {&Ui::Tfrmcadcli::edtmae, "mae"},
-    {&Ui::Tfrmcadcli::edtprofissao, "profissao"},
-    {&Ui::Tfrmcadcli::edtconjuge, "conjuge"},
-    {&Ui::Tfrmcadcli::edtnaturalidade, "naturalidade"},
+    {&Ui::Tfrmcadcli::edtnome, &ClientFields::nome},
+    {&Ui::Tfrmcadcli::edtfantasia, &ClientFields::fantasia},
+    {&Ui::Tfrmcadcli::edtendereco, &ClientFields::endereco},
+    {&Ui::Tfrmcadcli::edtnumero, &ClientFields::numero},
+    {&Ui::Tfrmcadcli::edtcomplemento, &ClientFields::complemento},
+    {&Ui::Tfrmcadcli::edtbairro, &ClientFields::bairro},
+    {&Ui::Tfrmcadcli::edtreferencia, &ClientFields::referencia},
+    {&Ui::Tfrmcadcli::edtcep, &ClientFields::cep},
+    {&Ui::Tfrmcadcli::edtidcidade, &ClientFields::idcidade},
+    {&Ui::Tfrmcadcli::edtcidade, &ClientFields::cidade},
+    {&Ui::Tfrmcadcli::edtuf, &ClientFields::uf},
+    {&Ui::Tfrmcadcli::edtcnpj, &ClientFields::cnpj},
+    {&Ui::Tfrmcadcli::edtie, &ClientFields::ie},
+    {&Ui::Tfrmcadcli::edtim, &ClientFields::im},
+    {&Ui::Tfrmcadcli::edtfone, &ClientFields::fone},
+    {&Ui::Tfrmcadcli::edtemail, &ClientFields::email},
+    {&Ui::Tfrmcadcli::edtcontato, &ClientFields::contato},
+    {&Ui::Tfrmcadcli::edtpagina, &ClientFields::pagina},
+    {&Ui::Tfrmcadcli::edtdtcad, &ClientFields::datacadastro},
+    {&Ui::Tfrmcadcli::edtdtnascim, &ClientFields::dtnascim},
+    {&Ui::Tfrmcadcli::edtpai, &ClientFields::pai},
+    {&Ui::Tfrmcadcli::edtmae, &ClientFields::mae},
+    {&Ui::Tfrmcadcli::edtprofissao, &ClientFields::profissao},
+    {&Ui::Tfrmcadcli::edtconjuge, &ClientFields::conjuge},
+    {&Ui::Tfrmcadcli::edtnaturalidade, &ClientFields::naturalidade},
+    {&Ui::Tfrmcadcli::edtlimite, &ClientFields::limite},
 };
 
 const char* const kHoje = "dd/MM/yyyy";
@@ -160,11 +161,6 @@ QList<QLineEdit*> Tfrmcadcli::edits() const {
             ui_->edtlimite};
 }
 
-QString Tfrmcadcli::identificador(qint64 codigo) {
-    const QString doze = "5" + zerosesquerda(codigo, 11);
-    return doze + digitoean(doze);
-}
-
 void Tfrmcadcli::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!ativado_) {
@@ -192,44 +188,39 @@ void Tfrmcadcli::FormActivate() {
     ui_->edtnome->setFocus();
 }
 
-QList<QWidget*> Tfrmcadcli::controlesGravados() const {
-    QList<QWidget*> controles;
-    for (QLineEdit* e : edits())
-        controles << e;
-    controles << ui_->cblimite << ui_->edtobs << ui_->cbcliente << ui_->cbfornece;
-    return controles;
+ClientRegister Tfrmcadcli::registro() const {
+    return ClientRegister(*dm->tblcli);
+}
+
+// The controls as they show now.
+ClientFields Tfrmcadcli::campos() const {
+    ClientFields cliente;
+    for (const CampoTexto& c : kTextos)
+        cliente.*c.texto = tv::maskText(ui_.get()->*c.edit);
+    cliente.limitar = ui_->cblimite->isChecked();
+    cliente.obs = ui_->edtobs->toPlainText();
+    cliente.cliente = ui_->cbcliente->isChecked();
+    cliente.fornecedor = ui_->cbfornece->isChecked();
+    return cliente;
 }
 
 // Fills the form from the current client, and keeps the client as read and what the controls
 // show: the save writes only what the user changes, and only over the client as it was read.
 void Tfrmcadcli::copiaRegistro() {
-    tv::Table& t = *dm->tblcli;
-    lido_.reset();
-    mostrado_.clear();
-    if (t.isOpen() && t.recNo() > 0)
-        lido_ = t.currentImage();
-    const auto valor = [&](const char* campo) {
-        const tv::Field& f = t.field(campo);
-        return lido_ ? lido_->values.value(f.index()) : f.value();
-    };
-    const auto texto = [&](const char* campo) {
-        return t.field(campo).textOf(valor(campo));
-    };
-    ui_->edtcodigo->setText(texto("codigo"));
+    mostraCliente(registro().readCurrent());
+}
+
+void Tfrmcadcli::mostraCliente(const std::optional<ClientRegister::Opened>& cliente) {
+    lido_ = cliente;
+    const ClientFields lidos = cliente ? cliente->fields : ClientFields();
+    ui_->edtcodigo->setText(cliente ? cliente->codigo : QString());
     for (const CampoTexto& c : kTextos)
-        (ui_.get()->*c.edit)->setText(texto(c.campo));
-    ui_->edtdtcad->setText(texto("datacadastro"));
-    ui_->edtdtnascim->setText(texto("dtnascim"));
-    for (const CampoTexto& c : kTextosPessoais)
-        (ui_.get()->*c.edit)->setText(texto(c.campo));
-    ui_->edtlimite->setText(texto("limite"));
-    ui_->cblimite->setChecked(textobool(texto("limitar")));
-    ui_->edtobs->clear();
-    if (!valor("obs").isNull())
-        ui_->edtobs->setPlainText(texto("obs"));
-    ui_->cbcliente->setChecked(textobool(texto("cliente")));
-    ui_->cbfornece->setChecked(textobool(texto("fornecedor")));
-    mostrado_.take(controlesGravados());
+        (ui_.get()->*c.edit)->setText(lidos.*c.texto);
+    ui_->cblimite->setChecked(lidos.limitar);
+    ui_->edtobs->setPlainText(lidos.obs);
+    ui_->cbcliente->setChecked(lidos.cliente);
+    ui_->cbfornece->setChecked(lidos.fornecedor);
+    mostrado_ = campos();
 }
 
 void Tfrmcadcli::edtnomeEnter(QWidget* sender) {
@@ -332,98 +323,18 @@ void Tfrmcadcli::btverificaieClick() {
         mensagem("A Inscrição Estadual não é válida !!!", 0);
 }
 
-// The controls into the record: a new client takes them all, a change only those the user changed.
-void Tfrmcadcli::gravaCampos(bool todos) {
-    tv::Table& t = *dm->tblcli;
-    const auto mudou = [&](const QWidget* controle) {
-        return todos || mostrado_.changed(controle);
-    };
-    for (const CampoTexto& c : kTextos)
-        if (mudou(ui_.get()->*c.edit))
-            t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
-    const std::pair<QLineEdit*, const char*> datas[] = {{ui_->edtdtcad, "datacadastro"},
-                                                        {ui_->edtdtnascim, "dtnascim"}};
-    for (const auto& [edit, campo] : datas) {
-        if (!mudou(edit))
-            continue;
-        t.field(campo).clear();
-        if (datavalida(tv::maskText(edit)))
-            t.field(campo).setValue(textodata(tv::maskText(edit)));
-    }
-    for (const CampoTexto& c : kTextosPessoais)
-        if (mudou(ui_.get()->*c.edit))
-            t.field(c.campo).setValue((ui_.get()->*c.edit)->text());
-    if (mudou(ui_->edtlimite))
-        t.field("limite").setValue(textovalor(ui_->edtlimite->text()));
-    if (mudou(ui_->cblimite))
-        t.field("limitar").setValue(ui_->cblimite->isChecked());
-    if (mudou(ui_->edtobs))
-        t.field("obs").setValue(ui_->edtobs->toPlainText());
-    if (mudou(ui_->cbcliente))
-        t.field("cliente").setValue(ui_->cbcliente->isChecked());
-    if (mudou(ui_->cbfornece))
-        t.field("fornecedor").setValue(ui_->cbfornece->isChecked());
-}
-
-void Tfrmcadcli::grava() {
-    tv::Table& t = *dm->tblcli;
-    t.close();
-    t.setView("", QString(), false);
-    t.open();
-    tv::changeInTransaction(t, [&] {
-        const QString codigo = ui_->edtcodigo->text();
-        const bool existe = !codigo.isEmpty() && t.findKey({codigo.toLongLong()});
-        // A client no longer present is saved as a new one, under a new number.
-        const bool comoLido = existe && lido_ && lido_->key == t.recordKey();
-        qint64 previsto = 0;
-        if (comoLido) {
-            t.edit(*lido_);
-        } else if (existe) {
-            t.edit();
-        } else {
-            previsto = t.lastAutoIncValue() + 1;
-            t.append();
-            t.field("id").setValue(identificador(previsto));
-        }
-        gravaCampos(!comoLido);
-        if (existe && t.field("id").text().isEmpty())
-            t.field("id").setValue(identificador(codigo.toLongLong()));
-        t.post();
-        // Another workstation may have taken the number foreseen: the identifier follows the number
-        // the client really got, in the same transaction.
-        const qint64 recebido = t.field("codigo").asInteger();
-        if (!existe && recebido != previsto) {
-            t.edit();
-            t.field("id").setValue(identificador(recebido));
-            t.post();
-        }
-    });
-}
-
 void Tfrmcadcli::btsalvaClick() {
-    // The limit is read before anything is written: a limit that is not a number is refused here.
-    textovalor(ui_->edtlimite->text());
     try {
-        grava();
+        registro().save(campos(), lido_, mostrado_);
     } catch (const tv::DbError& erro) {
         if (lido_ && (erro.fault() == tv::DbFault::Changed || erro.fault() == tv::DbFault::Vanished)) {
             recusaAlteracao(erro);
             return;
         }
         // Nothing was written; the form keeps what was typed.
-        throw tv::DbError(tv::failureText("O cadastro não foi gravado.", erro), erro.fault());
+        throw;
     }
     accept();
-}
-
-// The client as the form read it, as the user knows it: name and code.
-QString Tfrmcadcli::qualCliente() const {
-    const tv::Table& t = *dm->tblcli;
-    const auto texto = [&](const char* campo) {
-        const tv::Field& f = t.field(campo);
-        return f.textOf(lido_ ? lido_->values.value(f.index()) : QVariant()).trimmed();
-    };
-    return "O cadastro de " + texto("nome") + " (código " + texto("codigo") + ")";
 }
 
 // Another workstation saved or deleted the client after this form read it: nothing was written.
@@ -431,20 +342,14 @@ QString Tfrmcadcli::qualCliente() const {
 void Tfrmcadcli::recusaAlteracao(const tv::DbError& erro) {
     tv::beep();
     if (erro.fault() == tv::DbFault::Vanished) {
-        mensagem(qualCliente() + " foi excluído por outra estação depois de aberto aqui: a alteração não "
-                                 "foi gravada !",
-                 0);
+        mensagem(erro.text(), 0);
         return;
     }
-    if (!mensagem(qualCliente() + " foi alterado por outra estação depois de aberto aqui: a alteração não "
-                                  "foi gravada.\nCarregar o cadastro como está gravado agora, descartando o "
-                                  "que foi digitado ?!",
+    if (!mensagem(erro.text() +
+                      "\nCarregar o cadastro como está gravado agora, descartando o que foi digitado ?!",
                   1))
         return;
-    tv::Table& t = *dm->tblcli;
-    if (t.recordKey() != lido_->key && !t.gotoRecordKey(lido_->key))
-        throw tv::DbError(qualCliente() + " não está mais no cadastro: foi excluído por outra estação ?");
-    copiaRegistro();
+    mostraCliente(registro().readAgain(*lido_));
     ui_->edtnome->selectAll();
     ui_->edtnome->setFocus();
 }

@@ -1,7 +1,8 @@
 #include "clients/ufiltrocli.h"
 
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
+#include "platform/filter_quoting.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
@@ -11,18 +12,15 @@
 
 namespace {
 
-// The typed text as a literal of the filter language: a quote typed is a quote searched for.
-QString literal(QString text) {
-    return text.replace('\'', QStringLiteral("''"));
-}
-
-// " and <left> like '<text>%'" (prefix) or " and <left> like '%<text>%'" (contains); nothing for
-// an empty text.
+// " and <left> like '<text>%'" (prefix) or " and <left> like '%<text>%'" (contains), the typed text
+// taken literally; nothing for an empty text.
 QString comeca(const QString& left, const QString& text) {
-    return text.isEmpty() ? QString() : " and " + left + " like '" + literal(text) + "%'";
+    return text.isEmpty() ? QString()
+                          : " and " + left + " like " + tv::filterPattern(text, tv::TextMatch::Prefix);
 }
 QString contem(const QString& left, const QString& text) {
-    return text.isEmpty() ? QString() : " and " + left + " like '%" + literal(text) + "%'";
+    return text.isEmpty() ? QString()
+                          : " and " + left + " like " + tv::filterPattern(text, tv::TextMatch::Contains);
 }
 
 QString flag(const char* field, int item) {

@@ -9,7 +9,8 @@ class Tfrmfiltro;
 }
 
 // The typed texts and the two flag choices of the client filter form, and the filter text that
-// they make for the client table. Each typed text is taken literally: its quotes are doubled.
+// they make for the client table. Each typed text is taken literally: its quotes and wildcards are
+// only text.
 struct FiltroClientes {
     QString nome, fantasia, bairro, cidade, uf, email, fone, profissao, contato, obs, busca;
     int cliente = 2;    // 0 clients, 1 not clients, 2 all

@@ -1,6 +1,6 @@
 // Runs filter texts on SQLite and on PostgreSQL side by side, over the same rows, and requires
 // the same rows in the same order from both, or the same refusal. The rows are the filter tests'
-// sample table and the rows beside it (tests/filter/backendpair.h), each engine's table made as
+// sample table and the rows beside it (tests/platform/backendpair.h), each engine's table made as
 // the program makes its tables and read through a table cursor, in the key's order and in the
 // order of one of its indexes.
 //
@@ -10,7 +10,7 @@
 // server that the tests use (TARVOLIN_PG*; scripts/fuzz.sh starts one).
 
 #include "fuzz/filtergenerator.h"
-#include "tests/filter/backendpair.h"
+#include "tests/platform/backendpair.h"
 
 #include <QCoreApplication>
 #include <QString>

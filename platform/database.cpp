@@ -4,7 +4,7 @@
 #include "platform/filter_dialect.h"
 #include "platform/rowsource.h"
 #include "platform/sqldialect.h"
-#include "platform/sqlitedialect.h"
+#include "platform/sqlitehandle.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "util/error.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace tv {
 
@@ -18,15 +19,13 @@ enum class DbFault {
 
 // An error of the data-access platform. Its text is what the user sees in the error box, so it
 // carries the engine's own message where there is one.
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
     explicit DbError(const QString& message, DbFault fault = DbFault::Other)
-        : std::runtime_error(message.toStdString()), text_(message), fault_(fault) {}
-    const QString& text() const noexcept { return text_; }
+        : Error(message), fault_(fault) {}
     DbFault fault() const noexcept { return fault_; }
 
 private:
-    QString text_;
     DbFault fault_;
 };
 

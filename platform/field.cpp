@@ -1,15 +1,14 @@
 #include "platform/field.h"
 
 #include "platform/dberror.h"
-#include "platform/table.h"
 
 namespace tv {
 
-Field::Field(Table& table, int index, QString name, FieldType type, int size)
-    : table_(table), index_(index), name_(std::move(name)), type_(type), size_(size) {}
+Field::Field(FieldStore& store, int index, QString name, FieldType type, int size)
+    : store_(store), index_(index), name_(std::move(name)), type_(type), size_(size) {}
 
 QVariant Field::value() const {
-    return table_.currentValue(index_);
+    return store_.currentValue(index_);
 }
 
 QString Field::asString() const {
@@ -117,7 +116,7 @@ QVariant Field::convert(const QVariant& v) const {
 void Field::setValue(const QVariant& v) {
     if (isLookup())
         throw DbError(QString("O campo %1 não pode ser alterado").arg(name_));
-    table_.setBufferValue(index_, convert(v));
+    store_.setBufferValue(index_, convert(v));
 }
 
 } // namespace tv

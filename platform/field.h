@@ -11,6 +11,18 @@ namespace tv {
 
 class Table;
 
+// Where a field's values are: the current record of its table, or the edit buffer while editing.
+// The table is one; the fields see it through this face alone.
+class FieldStore {
+public:
+    virtual QVariant currentValue(int fieldIndex) = 0;
+    // Throws DbError when the table is not being edited.
+    virtual void setBufferValue(int fieldIndex, const QVariant& value) = 0;
+
+protected:
+    ~FieldStore() = default;
+};
+
 // A declared field of a table: reads the current record (or the edit buffer while editing) and
 // writes the edit buffer. A lookup field is not stored: its value is found in another table.
 class Field {
@@ -24,7 +36,7 @@ public:
         QString resultField;    // its field whose value is shown
     };
 
-    Field(Table& table, int index, QString name, FieldType type, int size);
+    Field(FieldStore& store, int index, QString name, FieldType type, int size);
 
     const QString& name() const { return name_; }
     FieldType type() const { return type_; }
@@ -60,7 +72,7 @@ public:
     QVariant convert(const QVariant& value) const;
 
 private:
-    Table& table_;
+    FieldStore& store_;
     int index_;
     QString name_;
     FieldType type_;

@@ -47,10 +47,11 @@ struct NullTest { // x is [not] null
     ExprPtr operand;
     bool negated;
 };
-struct LikeTest { // x [not] like 'pattern'
+struct LikeTest { // x [not] like 'pattern' [escape 'c']
     ExprPtr operand;
     QString pattern;
     bool negated;
+    QChar escape; // null: none
 };
 struct TextSearch { // TEXTSEARCH('words' IN field)
     QString words;

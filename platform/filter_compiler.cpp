@@ -193,7 +193,7 @@ private:
             failAt(e.position,
                    QStringLiteral("like só se aplica a textos, não a %1").arg(kindName(type.kind)));
         const QString operand = value(*l.operand, ValueKind::Text);
-        return dialect_.like(operand, l.negated, l.pattern, values_);
+        return dialect_.like(operand, l.negated, l.pattern, l.escape, values_);
     }
 
     QString textSearch(const TextSearch& s) {

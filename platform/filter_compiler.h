@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/filter.h"
+#include "platform/compiledfilter.h"
 #include "platform/filter_ast.h"
 #include "platform/filter_dialect.h"
 

@@ -56,8 +56,9 @@ public:
     // (left op right) for two numbers.
     virtual QString compareNumbers(const NumberOperand& left, const QString& op,
                                    const NumberOperand& right) const = 0;
-    // The operand [not] like the pattern (% and _ as wildcards), respecting case.
-    virtual QString like(const QString& operand, bool negated, const QString& pattern,
+    // The operand [not] like the pattern (% and _ as wildcards, each taken literally after the
+    // escape character when there is one), respecting case.
+    virtual QString like(const QString& operand, bool negated, const QString& pattern, QChar escape,
                          filter::BoundValues& values) const = 0;
     // The text column has the word (see filter_textsearch.h).
     virtual QString hasWord(const QString& column, const filter::SearchWord& word,

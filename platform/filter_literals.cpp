@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <utility>
 
 namespace tv::filter {
 
@@ -32,16 +33,22 @@ std::optional<QDate> dateFromText(const QString& text) {
     return date;
 }
 
-QString likeToGlob(const QString& likePattern) {
+QString likeToGlob(const QString& likePattern, QChar escape) {
     QString glob;
     glob.reserve(likePattern.size() + 8);
+    bool escaped = false;
     for (const QChar c : likePattern) {
+        if (!escaped && !escape.isNull() && c == escape) {
+            escaped = true;
+            continue;
+        }
+        const bool wildcard = !std::exchange(escaped, false);
         switch (c.unicode()) {
         case u'%':
-            glob += u'*';
+            glob += wildcard ? QStringLiteral("*") : QStringLiteral("%");
             break;
         case u'_':
-            glob += u'?';
+            glob += wildcard ? QStringLiteral("?") : QStringLiteral("_");
             break;
         case u'*':
             glob += QStringLiteral("[*]");

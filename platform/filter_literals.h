@@ -17,6 +17,7 @@ std::optional<QDate> dateFromText(const QString& text);
 
 // Translates a LIKE pattern (% any run, _ any one character) to SQLite's GLOB, which respects case
 // as LIKE does in PostgreSQL: GLOB's own wildcards *, ? and [ are bracketed to stand for themselves.
-QString likeToGlob(const QString& likePattern);
+// A character after the escape character (when there is one) stands for itself.
+QString likeToGlob(const QString& likePattern, QChar escape = QChar());
 
 } // namespace tv::filter

@@ -138,7 +138,31 @@ private:
                        .arg(describe(current())));
         QString pattern = current().text;
         advance();
-        return makeExpr(position, LikeTest{std::move(operand), std::move(pattern), negated});
+        QChar escape;
+        if (atKeyword(QLatin1StringView("escape"))) {
+            advance();
+            const QString& text = current().text;
+            if (!at(TokenKind::Text) || text.size() != 1 || text == u"%" || text == u"_")
+                failAt(
+                    current().position,
+                    QStringLiteral("o escape de like deve ser um caractere entre apóstrofos, que não seja % "
+                                   "nem _, encontrou %1")
+                        .arg(at(TokenKind::Text) ? "'" + text + "'" : describe(current())));
+            escape = text.front();
+            if (endsInEscape(pattern, escape))
+                failAt(current().position,
+                       QStringLiteral("o padrão de like termina no caractere de escape '%1'").arg(escape));
+            advance();
+        }
+        return makeExpr(position, LikeTest{std::move(operand), std::move(pattern), negated, escape});
+    }
+
+    // Whether the last character of the pattern is an escape that escapes nothing.
+    static bool endsInEscape(const QString& pattern, QChar escape) {
+        bool escaping = false;
+        for (const QChar c : pattern)
+            escaping = !escaping && c == escape;
+        return escaping;
     }
 
     ExprPtr parseSum() {

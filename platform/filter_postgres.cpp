@@ -36,10 +36,11 @@ QString PostgresFilterDialect::compareNumbers(const NumberOperand& left, const Q
 
 // Without ESCAPE '' the server would take a backslash of the pattern as an escape.
 QString PostgresFilterDialect::like(const QString& operand, bool negated, const QString& pattern,
-                                    filter::BoundValues& values) const {
+                                    QChar escape, filter::BoundValues& values) const {
     const QString bound = values.text(pattern);
-    return QStringLiteral("(%1 %2LIKE %3 ESCAPE '')")
-        .arg(operand, negated ? QStringLiteral("NOT ") : QString(), bound);
+    const QString escapeSql = escape.isNull() ? QStringLiteral("''") : values.text(QString(escape));
+    return QStringLiteral("(%1 %2LIKE %3 ESCAPE %4)")
+        .arg(operand, negated ? QStringLiteral("NOT ") : QString(), bound, escapeSql);
 }
 
 // The column's "C" collation would make the expression ASCII-only; the database's default one

@@ -35,8 +35,8 @@ QString SqliteFilterDialect::compareNumbers(const NumberOperand& left, const QSt
 
 // SQLite's LIKE ignores case; GLOB respects it, as the server's LIKE does.
 QString SqliteFilterDialect::like(const QString& operand, bool negated, const QString& pattern,
-                                  filter::BoundValues& values) const {
-    const QString glob = values.text(filter::likeToGlob(pattern));
+                                  QChar escape, filter::BoundValues& values) const {
+    const QString glob = values.text(filter::likeToGlob(pattern, escape));
     return QStringLiteral("(%1 %2GLOB %3)").arg(operand, negated ? QStringLiteral("NOT ") : QString(), glob);
 }
 

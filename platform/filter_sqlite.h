@@ -14,7 +14,7 @@ public:
     QVariant storedBoolean(bool value) const override;
     QString compareNumbers(const NumberOperand& left, const QString& op,
                            const NumberOperand& right) const override;
-    QString like(const QString& operand, bool negated, const QString& pattern,
+    QString like(const QString& operand, bool negated, const QString& pattern, QChar escape,
                  filter::BoundValues& values) const override;
     QString hasWord(const QString& column, const filter::SearchWord& word,
                     filter::BoundValues& values) const override;

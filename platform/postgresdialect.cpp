@@ -1,8 +1,8 @@
-#include "platform/postgresdialect.h"
 #include "platform/bulkwriter.h"
 #include "platform/database.h"
+#include "platform/enginerowsource.h"
 #include "platform/filter_postgres.h"
-#include "platform/rowsource.h"
+#include "platform/postgreshandle.h"
 #include "platform/sqldialect.h"
 
 #include <QSqlDriver>
@@ -232,14 +232,6 @@ private:
 };
 
 } // namespace
-
-PGconn* postgresHandleOf(const QSqlDatabase& connection) {
-    const QVariant v = connection.driver() ? connection.driver()->handle() : QVariant();
-    // Qt names the handle's type after the struct behind libpq's typedef.
-    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(v.constData());
-    return nullptr;
-}
 
 const SqlDialect& postgresDialect() {
     static const PostgresDialect dialect;

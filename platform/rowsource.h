@@ -9,9 +9,8 @@
 
 namespace tv {
 
-class Database;
-
-// Reads rows for a table cursor; the engine's dialect gives the reader that suits it.
+// Reads rows for a table cursor and runs a database's statements with values; the engine's dialect
+// gives the reader that suits it (enginerowsource.h).
 class RowSource {
 public:
     virtual ~RowSource() = default;
@@ -32,14 +31,5 @@ public:
     // Runs a statement that changes rows; gives how many it changed.
     virtual int change(const QString& sql, const QVariantList& params) = 0;
 };
-
-// Steps statements on the SQLite connection's own handle (no per-row QVariant boxing), which keeps
-// opening a million-row list as fast as SQLite itself.
-std::unique_ptr<RowSource> sqliteRowSource(Database& db, const QString& table, const QString& keyColumn,
-                                           const QStringList& columns);
-// Runs each statement on the server connection's own libpq handle, prepared once per connection
-// and kept: one round trip a statement, and no per-value QVariant on the way in.
-std::unique_ptr<RowSource> postgresRowSource(Database& db, const QString& table, const QString& keyColumn,
-                                             const QStringList& columns);
 
 } // namespace tv

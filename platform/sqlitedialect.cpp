@@ -1,36 +1,20 @@
-#include "platform/sqlitedialect.h"
-
+// The SQLite dialect (sqliteDialect(), declared in sqldialect.h).
 #include "platform/bulkwriter.h"
 #include "platform/database.h"
+#include "platform/enginerowsource.h"
 #include "platform/filter_sqlite.h"
-#include "platform/rowsource.h"
 #include "platform/sqldialect.h"
 #include "platform/sqlitefunctions.h"
+#include "platform/sqlitehandle.h"
 
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <cerrno>
 #include <sqlite3.h>
 
 namespace tv {
 
 namespace {
-
-DbFault resultFault(int resultCode) {
-    switch (resultCode & 0xff) {
-    case SQLITE_FULL:
-        return DbFault::DiskFull;
-    case SQLITE_READONLY:
-        return DbFault::ReadOnly;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbFault::Busy;
-    default:
-        return DbFault::Other;
-    }
-}
 
 // A file of this machine, opened through Qt's driver, with the functions that compiled filters call.
 class SqliteConnectionDialect final : public ConnectionDialect {
@@ -184,32 +168,6 @@ private:
 };
 
 } // namespace
-
-sqlite3* sqliteHandleOf(const QSqlDatabase& connection) {
-    const QVariant v = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
-}
-
-// SQLite reports a write that the disk refused while growing its shared-memory or journal files
-// as a plain I/O error; the system's error of that write says why.
-DbFault sqliteFault(int resultCode, sqlite3* handle) {
-    const DbFault fault = resultFault(resultCode);
-    const int primary = resultCode & 0xff;
-    if (fault != DbFault::Other || !handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
-        return fault;
-    switch (sqlite3_system_errno(handle)) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: // past the largest file the file system or the process may write
-        return DbFault::DiskFull;
-    case EROFS:
-        return DbFault::ReadOnly;
-    default:
-        return DbFault::Other;
-    }
-}
 
 const SqlDialect& sqliteDialect() {
     static const SqliteDialect dialect;

@@ -140,7 +140,7 @@ Field& Table::addField(const QString& name, FieldType type, int size) {
     if (!isIdentifier(name) || fieldIndex_.contains(name.toLower()))
         throw DbError(QString("Nome de campo inválido ou repetido: %1").arg(name));
     const int index = int(fields_.size());
-    fields_.push_back(std::make_unique<Field>(*this, index, name, type, size));
+    fields_.push_back(std::make_unique<Field>(static_cast<FieldStore&>(*this), index, name, type, size));
     fieldIndex_.insert(name.toLower(), index);
     return *fields_.back();
 }
@@ -946,25 +946,6 @@ void Table::enableControls() {
         pendingReset_ = false;
         emit reset();
         emit currentChanged();
-    }
-}
-
-// ---- a change in a transaction of its own ----
-
-void changeInTransaction(Table& table, const std::function<void()>& change) {
-    Database& db = table.database();
-    db.startTransaction();
-    try {
-        change();
-        db.commit();
-    } catch (...) {
-        table.cancel();
-        try {
-            db.rollback();
-        } catch (const DbError&) {
-            // The error that stopped the change is the one that says why.
-        }
-        throw;
     }
 }
 

@@ -25,7 +25,7 @@ class RowSource;
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
 // it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken
 // back or put back, so the cursor never shows what the database does not hold.
-class Table : public QObject, private TransactionParticipant {
+class Table : public QObject, private TransactionParticipant, private FieldStore {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -136,10 +136,6 @@ public:
     void readRows(int first, int count);
     QString textAt(int row, int fieldIndex);
 
-    // Used by Field.
-    QVariant currentValue(int fieldIndex);
-    void setBufferValue(int fieldIndex, const QVariant& value);
-
 signals:
     void reset(); // the rows were read again (open, filter, index, refresh)
     void closed();
@@ -151,6 +147,10 @@ signals:
     void stateChanged();
 
 private:
+    // What the fields read and write.
+    QVariant currentValue(int fieldIndex) override;
+    void setBufferValue(int fieldIndex, const QVariant& value) override;
+
     struct Row {
         QVariantList values; // declared stored fields, converted
         QVariantList order;  // ordering columns, as stored
@@ -229,10 +229,5 @@ private:
     qint64 keyBeforeWrites_ = 0;    // the current record when the transaction's first change came
     bool rereadOnRollback_ = false; // the keys were read inside the transaction
 };
-
-// Runs one change of a table's records in a transaction of its own and commits it. When anything
-// fails, the transaction is rolled back, the table leaves its edit and shows exactly what it showed
-// before, and the first error is raised again (not whatever the rollback met after it).
-void changeInTransaction(Table& table, const std::function<void()>& change);
 
 } // namespace tv

@@ -2,6 +2,7 @@
 
 #include "platform/dberror.h"
 #include "platform/sqldialect.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -65,7 +66,7 @@ QPair<int, int> runPendingSteps(Database& db) {
     int reached = 0;
     const SchemaStep* step = nullptr;
     try {
-        db.startTransaction();
+        Transaction t(db);
         found = lockedVersion(db);
         reached = found;
         while (reached < newestSchemaVersion()) {
@@ -75,9 +76,9 @@ QPair<int, int> runPendingSteps(Database& db) {
             writeVersion(db, step->version);
             reached = step->version;
         }
-        db.commit();
+        t.commit();
     } catch (const DbError& e) {
-        db.rollback();
+        // Rolled back already: the transaction ended with the try block.
         if (!step)
             throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
         throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")

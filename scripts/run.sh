@@ -22,4 +22,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export DISPLAY=:99
   sleep 1
 fi
-exec "$root/build/app/tarvolin"
+exec "$root/build/program/tarvolin"

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "util/error.h"
 
 namespace tv::admin {
 
 // A failure that the admin tool reports in one line on stderr: a missing file, an existing
 // database, a bad value.
-class AdminError : public std::runtime_error {
+class AdminError : public Error {
 public:
-    explicit AdminError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using Error::Error;
 };
 
 } // namespace tv::admin

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "util/error.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace tv::admin {
 
 // Wrong use of the command line: reported with a pointer to the usage text, exit status 2.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
 public:
-    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using Error::Error;
 };
 
 struct OptionSpec {

@@ -13,7 +13,7 @@ namespace tv::admin {
 namespace {
 
 [[noreturn]] void fail(int line, const QString& what) {
-    throw CsvError(QString("line %1: %2").arg(line).arg(what).toStdString());
+    throw CsvError(QString("line %1: %2").arg(line).arg(what));
 }
 
 // NUL and the other C0 controls and DEL have no place in a list: a NUL would cut the field where
@@ -144,8 +144,7 @@ QString decodeText(const QByteArray& bytes) {
         QString text = decodeStrictly(bytes, *marked, &ok);
         if (!ok || !decodedExactly(bytes, text, *marked))
             throw CsvError(QString("the file starts with the byte-order mark of %1 but is not valid %1")
-                               .arg(QStringConverter::nameForEncoding(*marked))
-                               .toStdString());
+                               .arg(QStringConverter::nameForEncoding(*marked)));
         return text;
     }
     QString text = decodeStrictly(bytes, QStringConverter::Utf8, &ok);
@@ -192,13 +191,13 @@ CsvTable CsvTable::fromBytes(const QByteArray& bytes) {
 CsvTable CsvTable::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw CsvError(QString("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw CsvError(QString("cannot read %1: %2").arg(path, file.errorString()));
     try {
         CsvTable table = fromBytes(file.readAll());
         table.source_ = path;
         return table;
     } catch (const CsvError& e) {
-        throw CsvError(QString("%1: %2").arg(path, QString::fromStdString(e.what())).toStdString());
+        throw CsvError(QString("%1: %2").arg(path, e.text()));
     }
 }
 
@@ -213,8 +212,7 @@ QString CsvTable::placeOf(qsizetype row) const {
 qsizetype CsvTable::column(const QString& name) const {
     const qsizetype i = header_.indexOf(name);
     if (i < 0)
-        throw CsvError(
-            QString("%1the header has no column %2").arg(where(), quotedValue(name)).toStdString());
+        throw CsvError(QString("%1the header has no column %2").arg(where(), quotedValue(name)));
     return i;
 }
 

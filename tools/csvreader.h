@@ -1,16 +1,18 @@
 #pragma once
 
+#include "util/error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace tv::admin {
 
-class CsvError : public std::runtime_error {
+// A list that cannot be read: its text names the file and the line.
+class CsvError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // A comma-separated file with a header row (RFC 4180): fields may be quoted, a quote inside a

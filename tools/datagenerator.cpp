@@ -1,6 +1,7 @@
 #include "tools/datagenerator.h"
 
 #include "platform/dberror.h"
+#include "platform/transaction.h"
 #include "platform/sqldialect.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
@@ -53,31 +54,25 @@ GenerateSummary DataGenerator::run(const GenerateRequest& request) {
     if (!cities.isEmpty())
         cities.swapItemsAt(0, people.below(int(cities.size()))); // the shop's own town comes first
     GenerateSummary summary;
-    db_.startTransaction();
-    try {
-        if (request.clients > 0) {
-            const qint64 first =
-                db_.selectValue("SELECT COALESCE(MAX(codigo), 0) + 1 FROM cliente").toLongLong();
-            ClientRowMaker clients(people, cities, request.today);
-            summary.clients = insertClients(clients, first, request.clients);
-            summary.firstClientCode = first;
-            summary.lastClientCode = first + request.clients - 1;
-        }
-        if (request.cheques > 0) {
-            const qint64 lastMovement =
-                std::max(db_.selectValue("SELECT COALESCE(MAX(movimento), 0) FROM sistema").toLongLong(),
-                         db_.selectValue("SELECT COALESCE(MAX(movimento), 0) FROM cheque").toLongLong());
-            ChequeRowMaker cheques(people, cities, loadBanks(), request.today);
-            cheques.setClientCodes(loadClientCodes());
-            insertCheques(cheques, lastMovement + 1, request.cheques);
-            db_.exec("UPDATE sistema SET movimento = ?", {lastMovement + request.cheques});
-            summary.cheques = request.cheques;
-        }
-        db_.commit();
-    } catch (...) {
-        db_.rollback();
-        throw;
+    Transaction t(db_);
+    if (request.clients > 0) {
+        const qint64 first = db_.selectValue("SELECT COALESCE(MAX(codigo), 0) + 1 FROM cliente").toLongLong();
+        ClientRowMaker clients(people, cities, request.today);
+        summary.clients = insertClients(clients, first, request.clients);
+        summary.firstClientCode = first;
+        summary.lastClientCode = first + request.clients - 1;
     }
+    if (request.cheques > 0) {
+        const qint64 lastMovement =
+            std::max(db_.selectValue("SELECT COALESCE(MAX(movimento), 0) FROM sistema").toLongLong(),
+                     db_.selectValue("SELECT COALESCE(MAX(movimento), 0) FROM cheque").toLongLong());
+        ChequeRowMaker cheques(people, cities, loadBanks(), request.today);
+        cheques.setClientCodes(loadClientCodes());
+        insertCheques(cheques, lastMovement + 1, request.cheques);
+        db_.exec("UPDATE sistema SET movimento = ?", {lastMovement + request.cheques});
+        summary.cheques = request.cheques;
+    }
+    t.commit();
     return summary;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/demodata.h"
 
+#include "platform/transaction.h"
 #include "schema/tables.h"
 #include "tools/adminerror.h"
 #include "tools/bulkinserter.h"
@@ -52,17 +53,12 @@ const QList<UserAccount>& DemoData::users() {
 
 DemoData::Summary DemoData::seed(const QString& dataDir) {
     Summary summary;
-    db_.startTransaction();
-    try {
-        insertCompany();
-        summary.clients = insertClients();
-        summary.cheques = insertCheques();
-        addChequePictures();
-        db_.commit();
-    } catch (...) {
-        db_.rollback();
-        throw;
-    }
+    Transaction t(db_);
+    insertCompany();
+    summary.clients = insertClients();
+    summary.cheques = insertCheques();
+    addChequePictures();
+    t.commit();
     UserAccounts accounts(db_);
     for (const UserAccount& user : users())
         accounts.add(user, false);

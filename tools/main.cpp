@@ -1,11 +1,9 @@
 // tarvolin-admin: creates and fills Tarvolin's databases, standing in for the business's other
 // software, which owns them.
 
-#include "platform/dberror.h"
-#include "tools/adminerror.h"
 #include "tools/commandline.h"
 #include "tools/commands.h"
-#include "tools/csvreader.h"
+#include "util/error.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -45,8 +43,8 @@ int main(int argc, char* argv[]) {
     try {
         return commands.value(name)(args.mid(1));
     } catch (const tv::admin::UsageError& e) {
-        return report(QString("%1: %2 (see tarvolin-admin help)").arg(name, e.what()), 2);
-    } catch (const tv::DbError& e) {
+        return report(QString("%1: %2 (see tarvolin-admin help)").arg(name, e.text()), 2);
+    } catch (const tv::Error& e) {
         return report(e.text(), 1);
     } catch (const std::exception& e) {
         return report(QString::fromUtf8(e.what()), 1);

@@ -1,5 +1,6 @@
 #include "tools/referenceimport.h"
 
+#include "platform/transaction.h"
 #include "schema/tables.h"
 #include "tools/adminerror.h"
 #include "tools/bulkinserter.h"
@@ -98,19 +99,14 @@ ReferenceList ReferenceList::cities(const CsvTable& csv) {
 }
 
 qint64 ReferenceImporter::replace(const ReferenceList& list) {
-    db_.startTransaction();
-    try {
-        db_.exec(QString("DELETE FROM \"%1\"").arg(list.table()));
-        BulkInserter inserter(db_, schema::table(list.table()), list.columns());
-        for (const QVariantList& row : list.rows())
-            inserter.add(row);
-        inserter.flush();
-        db_.commit();
-        return inserter.rowsWritten();
-    } catch (...) {
-        db_.rollback();
-        throw;
-    }
+    Transaction t(db_);
+    db_.exec(QString("DELETE FROM \"%1\"").arg(list.table()));
+    BulkInserter inserter(db_, schema::table(list.table()), list.columns());
+    for (const QVariantList& row : list.rows())
+        inserter.add(row);
+    inserter.flush();
+    t.commit();
+    return inserter.rowsWritten();
 }
 
 } // namespace tv::admin

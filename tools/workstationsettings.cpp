@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "platform/dberror.h"
+#include "platform/transaction.h"
 #include "tools/adminerror.h"
 #include "tools/schemacreator.h"
 
@@ -64,24 +65,18 @@ void SettingsDatabase::write(const WorkstationSettings& s, bool replace) const {
     db.directory = workDir_;
     db.openCreatingFile();
     createTables(db, schema::settingsTables());
-    db.startTransaction();
-    try {
-        // The server password is kept in the clear: the program reads it to connect, and this file
-        // stays on the workstation.
-        db.exec("INSERT INTO path (empresa, descricao, dados, local, preview, ipserver, hostserver, banco, "
-                "portabanco, \"user\", pw, php_pasta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {1, "TARVOLIN", textOrNull(storedDataDir(workDir_, s.dataDir)),
-                 db.toStorage(s.local, FieldType::Boolean), db.toStorage(s.preview, FieldType::Boolean),
-                 textOrNull(s.serverAddress), textOrNull(s.serverHost), textOrNull(s.database),
-                 textOrNull(s.port), textOrNull(s.user), textOrNull(s.password),
-                 textOrNull(s.documentFolder)});
-        db.exec("INSERT INTO configs (programa, senha) VALUES (?, ?)",
-                {programName, db.toStorage(s.askPasswords, FieldType::Boolean)});
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction t(db);
+    // The server password is kept in the clear: the program reads it to connect, and this file
+    // stays on the workstation.
+    db.exec("INSERT INTO path (empresa, descricao, dados, local, preview, ipserver, hostserver, banco, "
+            "portabanco, \"user\", pw, php_pasta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {1, "TARVOLIN", textOrNull(storedDataDir(workDir_, s.dataDir)),
+             db.toStorage(s.local, FieldType::Boolean), db.toStorage(s.preview, FieldType::Boolean),
+             textOrNull(s.serverAddress), textOrNull(s.serverHost), textOrNull(s.database),
+             textOrNull(s.port), textOrNull(s.user), textOrNull(s.password), textOrNull(s.documentFolder)});
+    db.exec("INSERT INTO configs (programa, senha) VALUES (?, ?)",
+            {programName, db.toStorage(s.askPasswords, FieldType::Boolean)});
+    t.commit();
 }
 
 WorkstationSettings SettingsDatabase::read() const {

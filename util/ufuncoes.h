@@ -4,23 +4,19 @@
 // the EAN-13 check digit. Money texts always use the comma as decimal separator and the period as
 // thousands separator, whatever the locale of the machine; dates are "dd/mm/yyyy".
 
+#include "util/error.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
-#include <stdexcept>
 
 namespace tv {
 
 // A text that does not read as the number or date it should be. Its text is what the user sees in
 // the default error box.
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
 public:
-    explicit ConversionError(const QString& message)
-        : std::runtime_error(message.toStdString()), text_(message) {}
-    const QString& text() const noexcept { return text_; }
-
-private:
-    QString text_;
+    using Error::Error;
 };
 
 } // namespace tv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/error.h"
+
 #include <QDate>
 #include <QImage>
 #include <QString>
@@ -79,13 +81,9 @@ struct Template {
 
 // A report that cannot be made: a picture file that cannot be read, a printer that refuses the
 // job. Its text is meant for the user.
-class ReportError : public std::runtime_error {
+class ReportError : public Error {
 public:
-    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const noexcept { return text_; }
-
-private:
-    QString text_;
+    using Error::Error;
 };
 
 // The picture in a file; throws ReportError naming the file when it is missing or not a picture.

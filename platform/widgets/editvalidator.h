@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/widgets/formconventions.h"
-
 #include <QValidator>
 #include <optional>
 
 class QLineEdit;
 
 namespace tv {
+
+enum class LetterCase { Upper, Lower };
 
 // The rules an edit applies to every change of its text, from its validator slot: the letter
 // case forced on everything that enters it (typed, pasted or set by code), and the typing limit,

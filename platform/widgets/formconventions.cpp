@@ -1,7 +1,5 @@
 #include "platform/widgets/formconventions.h"
 
-#include "platform/widgets/editvalidator.h"
-
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>

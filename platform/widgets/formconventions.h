@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/editvalidator.h"
+
 #include <QColor>
 #include <QString>
 
@@ -25,10 +27,9 @@ void focusPrevious(QWidget* from);
 // The system's default beep.
 void beep();
 
-// Letter case forced on what is typed (and pasted) into an edit, accented letters included; text
-// set by code is converted too. It takes the edit's validator slot, which it shares with the
-// typing limit.
-enum class LetterCase { Upper, Lower };
+// Letter case (LetterCase) forced on what is typed (and pasted) into an edit, accented letters
+// included; text set by code is converted too. It takes the edit's validator slot, which it shares
+// with the typing limit.
 void forceCase(QLineEdit* edit, LetterCase letterCase);
 
 // The most characters the user may type into an edit, instead of QLineEdit::setMaxLength, which

@@ -1,11 +1,12 @@
 // The data module started as the program starts it, in a working directory made by the admin tool
 // (SQLite files and the PostgreSQL test server), and the texts that its fields show.
+#include "access/tarvolinapp.h"
 #include "app/documentos.h"
-#include "app/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
 #include "platform/sqldialect.h"
+#include "tests/common/backends.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
 #include "util/ufuncoes.h"
@@ -29,6 +30,8 @@
 
 namespace {
 
+using tv::test::Backend;
+using tv::test::backendName;
 using tv::test::copyTree;
 using tv::test::execOnSqliteFile;
 using tv::test::setPath;
@@ -189,14 +192,14 @@ class TestUdm : public QObject {
 
     // A fresh working directory on a backend, copied from the one made at the start: the SQLite
     // one with its own main database, the server one naming the shared server database.
-    bool makeWorkDir(const QString& backend, const QTemporaryDir& tmp, QString* workDir, QString* why) {
+    bool makeWorkDir(Backend backend, const QTemporaryDir& tmp, QString* workDir, QString* why) {
         *workDir = QFileInfo(tmp.path()).canonicalFilePath() + "/trabalho";
-        if (backend == "postgres" && !pgError_.isEmpty()) {
+        if (backend == Backend::Server && !pgError_.isEmpty()) {
             *why = pgError_;
             return false;
         }
         try {
-            if (backend == "sqlite") {
+            if (backend == Backend::Local) {
                 copyTree(sqliteTemplate_, *workDir);
                 setPath(*workDir, {{"dados", *workDir + "/dados"}});
             } else {
@@ -219,9 +222,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(sqliteTemplate_ + "/temp"));
         {
             tv::Session session("seed-local");
-            session.open();
             tv::Database db(session, "banco");
-            db.directory = sqliteTemplate_ + "/dados";
+            tv::test::configure(session, db, Backend::Local, sqliteTemplate_ + "/dados");
             db.open();
             seed(db);
         }
@@ -229,25 +231,13 @@ private slots:
 
         // The server database; a missing server fails the tests that need it, never skips them.
         try {
-            const tv::test::PgServer pg = tv::test::pgServer();
             pgTemplate_ = templates_.path() + "/postgres";
             pgName_ = "tvudm_" + QString::number(QCoreApplication::applicationPid());
             tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
-            if (tv::test::runAdminTool({"settings", pgTemplate_, "--server", pg.host, "--port",
-                                        QString::number(pg.port), "--user", pg.user, "--database", pgName_,
-                                        "--no-passwords"},
-                                       pg.password) != 0 ||
-                tv::test::runAdminTool({"create", pgTemplate_}) != 0)
-                throw std::runtime_error("the server database could not be made");
+            tv::test::makeServerWorkDir(pgTemplate_, pgName_, false);
             tv::Session session("seed-remote");
-            session.type = tv::SessionType::Remote;
-            session.remoteAddress = pg.host;
-            session.remotePort = pg.port;
-            session.remoteUser = pg.user;
-            session.remotePassword = pg.password;
-            session.open();
             tv::Database db(session, "banco");
-            db.remoteDatabase = pgName_;
+            tv::test::configure(session, db, Backend::Server, pgName_);
             db.open();
             seed(db);
         } catch (const std::exception& e) {
@@ -287,7 +277,7 @@ private slots:
         QFETCH(QVariantMap, server);
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("sqlite", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmp, &work, &why), qPrintable(why));
         QVariantMap settings = server;
         settings.insert("local", local);
         settings.insert("dados", QString(dados).replace("%W", work));
@@ -344,7 +334,7 @@ private slots:
         QFETCH(QString, hostserver);
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("postgres", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Server, tmp, &work, &why), qPrintable(why));
         const tv::test::PgServer pg = tv::test::pgServer();
         setPath(work, {{"local", local},
                        {"ipserver", ipserver.replace("%H", pg.host)},
@@ -406,7 +396,7 @@ private slots:
         QFETCH(QStringList, opened);
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("sqlite", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmp, &work, &why), qPrintable(why));
         for (auto it = settings.begin(); it != settings.end(); ++it)
             if (it.value().typeId() == QMetaType::QString)
                 it.value() = it.value().toString().replace("%W", work);
@@ -450,7 +440,7 @@ private slots:
         QFETCH(QStringList, needles);
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("postgres", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Server, tmp, &work, &why), qPrintable(why));
         const tv::test::PgServer pg = tv::test::pgServer();
         const QString port = QString::number(closedPort());
         const auto fill = [&](QString s) {
@@ -483,7 +473,7 @@ private slots:
         QFETCH(QString, before);
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("sqlite", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmp, &work, &why), qPrintable(why));
         const QString temp = work + "/temp";
         const QString kept = before == "directory" ? temp + "/sessao.tmp" : temp;
         if (before != "missing") {
@@ -514,8 +504,8 @@ private slots:
     void workingDirectoryIsTheCurrentDirectory() {
         QTemporaryDir tmpA, tmpB;
         QString a, b, why;
-        QVERIFY2(makeWorkDir("sqlite", tmpA, &a, &why), qPrintable(why));
-        QVERIFY2(makeWorkDir("sqlite", tmpB, &b, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmpA, &a, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmpB, &b, &why), qPrintable(why));
         // Each directory names its own main database by a relative path.
         setPath(a, {{"dados", "dados"}});
         setPath(b, {{"dados", "dados"}});
@@ -581,27 +571,27 @@ private slots:
     // ---- a local data folder on a network share ----
 
     void localDataFolderOnANetworkShareIsRefused_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<quint64>("statfsType");
         QTest::addColumn<QString>("mountType");
         QTest::addColumn<QString>("share"); // empty: the folder is not a share and the start goes on
-        QTest::newRow("NFS") << "sqlite" << quint64(0x6969) << "nfs4"
+        QTest::newRow("NFS") << Backend::Local << quint64(0x6969) << "nfs4"
                              << "NFS";
-        QTest::newRow("SMB") << "sqlite" << quint64(0x517B) << "smbfs"
+        QTest::newRow("SMB") << Backend::Local << quint64(0x517B) << "smbfs"
                              << "SMB";
-        QTest::newRow("CIFS") << "sqlite" << quint64(0xFF534D42) << "cifs"
+        QTest::newRow("CIFS") << Backend::Local << quint64(0xFF534D42) << "cifs"
                               << "CIFS";
-        QTest::newRow("SMB2") << "sqlite" << quint64(0xFE534D42) << "smb3"
+        QTest::newRow("SMB2") << Backend::Local << quint64(0xFE534D42) << "smb3"
                               << "SMB2";
-        QTest::newRow("sshfs") << "sqlite" << quint64(0x65735546) << "fuse.sshfs"
+        QTest::newRow("sshfs") << Backend::Local << quint64(0x65735546) << "fuse.sshfs"
                                << "FUSE sshfs";
-        QTest::newRow("disk-backed FUSE") << "sqlite" << quint64(0x65735546) << "fuseblk" << QString();
-        QTest::newRow("ext4") << "sqlite" << quint64(0xEF53) << "ext4" << QString();
+        QTest::newRow("disk-backed FUSE") << Backend::Local << quint64(0x65735546) << "fuseblk" << QString();
+        QTest::newRow("ext4") << Backend::Local << quint64(0xEF53) << "ext4" << QString();
         // The server mode keeps no database in the folder.
-        QTest::newRow("server mode") << "postgres" << quint64(0x6969) << "nfs4" << QString();
+        QTest::newRow("server mode") << Backend::Server << quint64(0x6969) << "nfs4" << QString();
     }
     void localDataFolderOnANetworkShareIsRefused() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(quint64, statfsType);
         QFETCH(QString, mountType);
         QFETCH(QString, share);
@@ -645,7 +635,7 @@ private slots:
     void startErrorIsShownOnceAndLaterUsesShowTheirOwn() {
         QTemporaryDir tmp;
         QString work, why;
-        QVERIFY2(makeWorkDir("sqlite", tmp, &work, &why), qPrintable(why));
+        QVERIFY2(makeWorkDir(Backend::Local, tmp, &work, &why), qPrintable(why));
         setPath(work, {{"local", 0}, {"ipserver", "127.0.0.1"}, {"portabanco", "abc"}});
 
         Module module(work);
@@ -712,30 +702,30 @@ private slots:
     // ---- display rules ----
 
     void valueAndStatusTexts_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("documento");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("bom");
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s null value, null status", b) << b << "UDM-01"
-                                                           << "          0,00"
-                                                           << "OK";
-            QTest::addRow("%s returned", b) << b << "UDM-02"
-                                            << "      1.234,50"
-                                            << "DEVOLVIDO";
-            QTest::addRow("%s good", b) << b << "UDM-03"
-                                        << "  1.000.000,00"
-                                        << "OK";
-            QTest::addRow("%s null value, returned", b) << b << "UDM-04"
-                                                        << "          0,00"
-                                                        << "DEVOLVIDO";
-            QTest::addRow("%s negative, null status", b) << b << "UDM-05"
-                                                         << "        -37,10"
-                                                         << "OK";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s null value, null status", backendName(b)) << b << "UDM-01"
+                                                                        << "          0,00"
+                                                                        << "OK";
+            QTest::addRow("%s returned", backendName(b)) << b << "UDM-02"
+                                                         << "      1.234,50"
+                                                         << "DEVOLVIDO";
+            QTest::addRow("%s good", backendName(b)) << b << "UDM-03"
+                                                     << "  1.000.000,00"
+                                                     << "OK";
+            QTest::addRow("%s null value, returned", backendName(b)) << b << "UDM-04"
+                                                                     << "          0,00"
+                                                                     << "DEVOLVIDO";
+            QTest::addRow("%s negative, null status", backendName(b)) << b << "UDM-05"
+                                                                      << "        -37,10"
+                                                                      << "OK";
         }
     }
     void valueAndStatusTexts() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, documento);
         QFETCH(QString, valor);
         QFETCH(QString, bom);
@@ -757,37 +747,38 @@ private slots:
     }
 
     void responsibleClientName_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("documento");
         QTest::addColumn<QString>("clients"); // how the client table stands
         QTest::addColumn<QString>("expected");
         // The name is read from the client register itself, however its table component stands.
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s client table closed", b) << b << "UDM-02"
-                                                       << "closed"
-                                                       << "ANA";
-            QTest::addRow("%s long name cut to 20", b) << b << "UDM-01"
-                                                       << "open" << kLongName.left(20);
-            QTest::addRow("%s short name", b) << b << "UDM-02"
-                                              << "open"
-                                              << "ANA";
-            QTest::addRow("%s code of no client", b) << b << "UDM-03"
-                                                     << "open"
-                                                     << "";
-            QTest::addRow("%s no code", b) << b << "UDM-04"
-                                           << "open"
-                                           << "";
-            QTest::addRow("%s client filtered out", b) << b << "UDM-01"
-                                                       << "filtered" << kLongName.left(20);
-            QTest::addRow("%s client table closed again", b) << b << "UDM-01"
-                                                             << "closed again" << kLongName.left(20);
-            QTest::addRow("%s client renamed", b) << b << "UDM-06"
-                                                  << "renamed"
-                                                  << "NOME NOVO";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s client table closed", backendName(b)) << b << "UDM-02"
+                                                                    << "closed"
+                                                                    << "ANA";
+            QTest::addRow("%s long name cut to 20", backendName(b)) << b << "UDM-01"
+                                                                    << "open" << kLongName.left(20);
+            QTest::addRow("%s short name", backendName(b)) << b << "UDM-02"
+                                                           << "open"
+                                                           << "ANA";
+            QTest::addRow("%s code of no client", backendName(b)) << b << "UDM-03"
+                                                                  << "open"
+                                                                  << "";
+            QTest::addRow("%s no code", backendName(b)) << b << "UDM-04"
+                                                        << "open"
+                                                        << "";
+            QTest::addRow("%s client filtered out", backendName(b)) << b << "UDM-01"
+                                                                    << "filtered" << kLongName.left(20);
+            QTest::addRow("%s client table closed again", backendName(b))
+                << b << "UDM-01"
+                << "closed again" << kLongName.left(20);
+            QTest::addRow("%s client renamed", backendName(b)) << b << "UDM-06"
+                                                               << "renamed"
+                                                               << "NOME NOVO";
         }
     }
     void responsibleClientName() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, documento);
         QFETCH(QString, clients);
         QFETCH(QString, expected);
@@ -823,17 +814,17 @@ private slots:
     }
 
     void clientBooleanFieldsShowTheDefaultText_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("expected");
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s true", b) << b << 9001 << "True";
-            QTest::addRow("%s false", b) << b << 9002 << "False";
-            QTest::addRow("%s null", b) << b << 9003 << "";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s true", backendName(b)) << b << 9001 << "True";
+            QTest::addRow("%s false", backendName(b)) << b << 9002 << "False";
+            QTest::addRow("%s null", backendName(b)) << b << 9003 << "";
         }
     }
     void clientBooleanFieldsShowTheDefaultText() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(int, codigo);
         QFETCH(QString, expected);
         QTemporaryDir tmp;
@@ -858,20 +849,20 @@ private slots:
     }
 
     void sumTotalText_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("documents");
         QTest::addColumn<QString>("expected");
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s no cheque", b) << b << "'NENHUM'"
-                                             << "          0,00";
-            QTest::addRow("%s only null values", b) << b << "'UDM-01', 'UDM-04'"
-                                                    << "          0,00";
-            QTest::addRow("%s values and a null", b) << b << "'UDM-01', 'UDM-02', 'UDM-05'"
-                                                     << "      1.197,40";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s no cheque", backendName(b)) << b << "'NENHUM'"
+                                                          << "          0,00";
+            QTest::addRow("%s only null values", backendName(b)) << b << "'UDM-01', 'UDM-04'"
+                                                                 << "          0,00";
+            QTest::addRow("%s values and a null", backendName(b)) << b << "'UDM-01', 'UDM-02', 'UDM-05'"
+                                                                  << "      1.197,40";
         }
     }
     void sumTotalText() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, documents);
         QFETCH(QString, expected);
         QTemporaryDir tmp;

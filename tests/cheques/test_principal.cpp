@@ -1,11 +1,13 @@
 // The main window worked as a user works it: real widgets, real keys, a working directory made by
 // the admin tool on SQLite and on PostgreSQL.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
+#include "access/usenha.h"
 #include "app/udm.h"
 #include "cheques/uprinc.h"
 #include "cheques/uqrimagem.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/radiogroup.h"
+#include "tests/common/backends.h"
 #include "tests/common/gridview.h"
 #include "tests/common/modal.h"
 #include "tests/common/pdfpages.h"
@@ -31,36 +33,30 @@
 namespace {
 
 using Seen = tv::test::SeenModal;
+using tv::test::addBackends;
 using tv::test::answerModals;
+using tv::test::Backend;
+using tv::test::backendName;
 
 // A working directory and the program's data module and main window on it.
 class Program {
 public:
     // `damage` changes the working directory before the program starts; the data module is then
     // opened as the program's start opens it, and the window shows only when that succeeded.
-    Program(const QString& backend, bool passwords, bool activate = true,
+    Program(Backend backend, bool passwords, bool activate = true,
             const std::function<void(const QString&)>& damage = {}) {
         workDir_ = dir_.path() + "/trabalho";
-        if (backend == "sqlite") {
+        if (backend == Backend::Local) {
             tv::test::makeDemo(workDir_, passwords);
         } else {
-            const tv::test::PgServer pg = tv::test::pgServer();
             pgName_ = "tvwin_" + QString::number(QCoreApplication::applicationPid()) + "_" +
                       QString::number(++count_);
-            QStringList settings{
-                "settings", workDir_, "--server",   pg.host, "--port", QString::number(pg.port),
-                "--user",   pg.user,  "--database", pgName_};
-            if (!passwords)
-                settings << "--no-passwords";
-            if (tv::test::runAdminTool(settings, pg.password) != 0 ||
-                tv::test::runAdminTool({"create", workDir_}) != 0 ||
-                tv::test::runAdminTool(
-                    {"generate", workDir_, "--cheques", "80", "--clients", "12", "--seed", "3"}) != 0)
-                throw std::runtime_error("the server database could not be made");
+            tv::test::makeServerWorkDir(workDir_, pgName_, passwords,
+                                        {"--cheques", "80", "--clients", "12", "--seed", "3"});
         }
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(workDir_);
-        frmprinc = new Tfrmprinc;
+        frmprinc = new Tfrmprinc(login_);
         dm = new Tdm;
         if (damage) {
             damage(workDir_);
@@ -89,6 +85,7 @@ public:
     bool started() const { return started_; }
 
 private:
+    Login login_;
     QTemporaryDir dir_;
     QString workDir_, previousDir_, pgName_;
     bool started_ = true;
@@ -136,12 +133,6 @@ QString expectedTotal(tv::Table& t) {
 const QString kDefaultFilter = "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
                                "vencimento<='2099-12-31'";
 
-void addBackends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
-}
-
 } // namespace
 
 class TestPrincipal : public QObject {
@@ -150,12 +141,12 @@ class TestPrincipal : public QObject {
 private slots:
     void startsWithEveryChequeInDueDateOrder_data() { addBackends(); }
     void startsWithEveryChequeInDueDateOrder() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         QVERIFY(frmprinc->windowTitle().startsWith("Tarvolin v." + versaoprograma()));
-        QCOMPARE(frmprinc->quementrou, 1);
-        QCOMPARE(frmprinc->nomequem, QString("AUTOMATICO"));
+        QCOMPARE(frmprinc->login().quementrou, 1);
+        QCOMPARE(frmprinc->login().nomequem, QString("AUTOMATICO"));
         tv::Table& t = *dm->tblcheque;
         QCOMPARE(t.filter(), kDefaultFilter);
         QCOMPARE(t.indexName(), QString("vencimento"));
@@ -184,38 +175,42 @@ private slots:
         QCOMPARE(displayName, QString("Tarvolin-conferencia"));
         QCOMPARE(QCoreApplication::applicationName(), QString("Tarvolin"));
 
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         QCOMPARE(frmprinc->windowTitle(), "Tarvolin v." + versaoprograma());
     }
 
     void filterTextsAreBuiltFromTheFields_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");
-        for (const char* b : {"sqlite", "postgres"}) {
-            QTest::addRow("%s apostrophe", b) << b << "edttitular"
-                                              << "d'avila" << -1 << " and nome like '%D''AVILA%'";
-            QTest::addRow("%s cnpj", b) << b << "edtcnpj"
-                                        << "123" << -1 << " and cnpj like '%123%'";
-            QTest::addRow("%s ie", b) << b << "edtie"
-                                      << "mg" << -1 << " and ie like '%MG%'";
-            QTest::addRow("%s banco", b) << b << "edtbanco"
-                                         << "brasil" << -1 << " and banco like '%BRASIL%'";
-            QTest::addRow("%s documento", b) << b << "edtdocumento"
-                                             << "0001" << -1 << " and documento like '%0001%'";
-            QTest::addRow("%s depositados", b) << b << ""
-                                               << "" << 0 << " and status like 'D'";
-            QTest::addRow("%s abertos", b) << b << ""
-                                           << "" << 1 << " and status like 'A'";
-            QTest::addRow("%s tudo", b) << b << ""
-                                        << "" << 2 << "";
+        for (Backend b : tv::test::kBackends) {
+            QTest::addRow("%s apostrophe", backendName(b))
+                << b << "edttitular"
+                << "d'avila" << -1 << " and nome like '%D''AVILA%'";
+            QTest::addRow("%s cnpj", backendName(b)) << b << "edtcnpj"
+                                                     << "123" << -1 << " and cnpj like '%123%'";
+            QTest::addRow("%s ie", backendName(b)) << b << "edtie"
+                                                   << "mg" << -1 << " and ie like '%MG%'";
+            QTest::addRow("%s banco", backendName(b)) << b << "edtbanco"
+                                                      << "brasil" << -1 << " and banco like '%BRASIL%'";
+            QTest::addRow("%s documento", backendName(b)) << b << "edtdocumento"
+                                                          << "0001" << -1 << " and documento like '%0001%'";
+            QTest::addRow("%s wildcards", backendName(b))
+                << b << "edttitular"
+                << "50%_" << -1 << " and nome like '%50\\%\\_%' escape '\\'";
+            QTest::addRow("%s depositados", backendName(b)) << b << ""
+                                                            << "" << 0 << " and status like 'D'";
+            QTest::addRow("%s abertos", backendName(b)) << b << ""
+                                                        << "" << 1 << " and status like 'A'";
+            QTest::addRow("%s tudo", backendName(b)) << b << ""
+                                                     << "" << 2 << "";
         }
     }
     void filterTextsAreBuiltFromTheFields() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         QFETCH(int, status);
@@ -241,7 +236,7 @@ private slots:
 
     void orderingKeysApplyTheFilterAgain_data() { addBackends(); }
     void orderingKeysApplyTheFilterAgain() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         p.ui().edttitular->setText("A");
@@ -263,7 +258,7 @@ private slots:
     }
 
     void emptyListTotalsZero() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         p.ui().edttitular->setText("NINGUEM TEM ESTE NOME");
         QTest::mouseClick(p.ui().btok, Qt::LeftButton);
@@ -272,7 +267,7 @@ private slots:
     }
 
     void invalidDatesAreRepairedOrRefused() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtdti->setFocus();
@@ -322,7 +317,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, messages);
         QFETCH(QString, code);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -361,7 +356,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, wrong);
         QFETCH(QString, right);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         tv::Table& t = *dm->tblcheque;
@@ -392,7 +387,7 @@ private slots:
     }
     void clientSearchLeftWithoutChoosing() {
         QFETCH(QString, how);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -425,7 +420,7 @@ private slots:
     }
 
     void clientChosenInTheSearchWindow() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtcodigo->setFocus();
@@ -440,7 +435,7 @@ private slots:
     }
 
     void clientFieldThatIsNotACodeIsRefusedWhenApplying() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         const QString before = dm->tblcheque->filter();
         const QString total = p.ui().edttotal->text();
@@ -473,7 +468,7 @@ private slots:
         QFETCH(QString, configs);
         QFETCH(QString, login);
         QFETCH(int, quementrou);
-        Program p("sqlite", true, false);
+        Program p(Backend::Local, true, false);
         if (!configs.isEmpty())
             dm->dblocal.exec(configs);
         // A refusal shows its message after the dialog: both are answered as they open.
@@ -487,40 +482,40 @@ private slots:
         if (quementrou == 0) {
             QCOMPARE(seen[1].text, QString("Usuário não autorizado a realizar a operação !"));
             QVERIFY(!frmprinc->isVisible());
-            QCOMPARE(frmprinc->quem, 0);
+            QCOMPARE(frmprinc->login().quem, 0);
         } else {
-            QCOMPARE(frmprinc->quementrou, quementrou);
-            QCOMPARE(frmprinc->quemfez, quementrou);
+            QCOMPARE(frmprinc->login().quementrou, quementrou);
+            QCOMPARE(frmprinc->login().quemfez, quementrou);
             QVERIFY(frmprinc->isVisible());
             QVERIFY(dm->tblcheque->isOpen()); // and the list was filled
         }
         if (!login.isEmpty())
             QCOMPARE(seen[0].title, QString("Segurança"));
         else
-            QCOMPARE(frmprinc->nomequementrou, QString("AUTOMATICO"));
+            QCOMPARE(frmprinc->login().nomequementrou, QString("AUTOMATICO"));
     }
 
     void authorisationAsksForASupervisor() {
-        Program p("sqlite", true, false);
+        Program p(Backend::Local, true, false);
         QList<Seen> seen;
         answerModals(&seen, 1, Qt::Key_Return, "caixa", "123");
         frmprinc->FormActivate();
-        QCOMPARE(frmprinc->quementrou, 2);
-        QVERIFY(autoriza(180)); // the logged-in user holds it: no dialog
-        QCOMPARE(frmprinc->quemfez, 2);
+        QCOMPARE(frmprinc->login().quementrou, 2);
+        QVERIFY(frmprinc->login().autoriza(180)); // the logged-in user holds it: no dialog
+        QCOMPARE(frmprinc->login().quemfez, 2);
 
         answerModals(&seen, 1, Qt::Key_Return, "supervisor", "123");
-        QVERIFY(autoriza(181));
-        QCOMPARE(frmprinc->quem, 1);
-        QCOMPARE(frmprinc->quemfez, 1);
-        QCOMPARE(frmprinc->quementrou, 2);
-        QVERIFY(!frmprinc->nomequem.isEmpty());
+        QVERIFY(frmprinc->login().autoriza(181));
+        QCOMPARE(frmprinc->login().quem, 1);
+        QCOMPARE(frmprinc->login().quemfez, 1);
+        QCOMPARE(frmprinc->login().quementrou, 2);
+        QVERIFY(!frmprinc->login().nomequem.isEmpty());
 
         answerModals(&seen, 1, Qt::Key_Escape); // the logged-in user is tested first again
-        QVERIFY(!autoriza(181));
-        QCOMPARE(frmprinc->quem, 0);
-        QCOMPARE(frmprinc->nomequem, QString());
-        QCOMPARE(frmprinc->quemfez, 1);
+        QVERIFY(!frmprinc->login().autoriza(181));
+        QCOMPARE(frmprinc->login().quem, 0);
+        QCOMPARE(frmprinc->login().nomequem, QString());
+        QCOMPARE(frmprinc->login().quemfez, 1);
     }
 
     // Data that cannot be opened end the start with one message naming them: the window does not
@@ -540,7 +535,7 @@ private slots:
         QFETCH(QStringList, needles);
         QFETCH(bool, dataOpen);
         EveryModal boxes;
-        Program p("sqlite", false, false, [damage](const QString& dir) {
+        Program p(Backend::Local, false, false, [damage](const QString& dir) {
             if (damage == "remove dblocal")
                 QFile::remove(dir + "/dblocal.db");
             else if (damage == "drop configs")
@@ -570,7 +565,7 @@ private slots:
     }
     void theListKeepsItsFocusColourUnderABox() {
         QFETCH(int, key);
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         QTableView* grid = p.ui().DBGridficha;
         grid->setFocus();
@@ -587,7 +582,7 @@ private slots:
     }
 
     void enterWalksTheFilterFields() {
-        Program p("sqlite", false);
+        Program p(Backend::Local, false);
         frmprinc->FormActivate();
         Ui::Tfrmprinc& ui = p.ui();
         ui.edtdti->setFocus();
@@ -611,7 +606,7 @@ private slots:
     // before anything opens the client register, cut to 20 characters.
     void clientNamesShowRightAfterStartUp_data() { addBackends(); }
     void clientNamesShowRightAfterStartUp() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         Program p(backend, false);
         frmprinc->FormActivate();
         QVERIFY(!dm->tblcli->isOpen());

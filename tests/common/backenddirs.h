@@ -2,8 +2,9 @@
 
 // For window tests that run each case on both backends: the demo working directory made once on
 // SQLite and once on the test PostgreSQL server, and the data module opened on either per case.
-#include "app/tarvolinapp.h"
+#include "access/tarvolinapp.h"
 #include "app/udm.h"
+#include "tests/common/backends.h"
 #include "tests/common/testsupport.h"
 
 #include <QCoreApplication>
@@ -39,14 +40,14 @@ public:
         }
     }
 
-    // The data module on the backend's directory ("sqlite" or "postgres"), which is the current
-    // directory until close(); false with the reason when it cannot be opened.
-    bool open(const QString& backend, QString* why) {
-        if (backend == "postgres" && !pgError_.isEmpty()) {
+    // The data module on the backend's directory, which is the current directory until close();
+    // false with the reason when it cannot be opened.
+    bool open(Backend backend, QString* why) {
+        if (backend == Backend::Server && !pgError_.isEmpty()) {
             *why = pgError_;
             return false;
         }
-        QDir::setCurrent(backend == "postgres" ? pgDir_ : sqliteDir_);
+        QDir::setCurrent(backend == Backend::Server ? pgDir_ : sqliteDir_);
         dm = new Tdm;
         try {
             dm->DataModuleCreate();

@@ -94,6 +94,18 @@ void makeServerDemo(const QString& dir, const QString& database, bool passwords)
         throw std::runtime_error("tarvolin-admin demo --server failed for " + database.toStdString());
 }
 
+void makeServerWorkDir(const QString& dir, const QString& database, bool passwords,
+                       const QStringList& generate) {
+    const PgServer pg = pgServer();
+    QStringList settings{"settings", dir,     "--server",   pg.host, "--port", QString::number(pg.port),
+                         "--user",   pg.user, "--database", database};
+    if (!passwords)
+        settings << "--no-passwords";
+    if (runAdminTool(settings, pg.password) != 0 || runAdminTool({"create", dir}) != 0 ||
+        (!generate.isEmpty() && runAdminTool(QStringList{"generate", dir} + generate) != 0))
+        throw std::runtime_error("the server database " + database.toStdString() + " could not be made");
+}
+
 void execOnSqliteFile(const QString& file, const QString& sql, const QVariantList& params) {
     const QString conn = "execonfile-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -143,7 +155,7 @@ QString listsDir() {
 
 QString builtProgram(const QString& name) {
     const QDir bin(QProcessEnvironment::systemEnvironment().value("TARVOLIN_BINARY_DIR"));
-    QStringList places{"tools", "app", "bench", "."};
+    QStringList places{"tools", "program", "bench", "."};
     for (const QString& sub :
          QDir(bin.absoluteFilePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         places << "tests/" + sub;

@@ -42,6 +42,12 @@ void makeDemo(const QString& dir, bool passwords);
 // The same demo with its main database on the test PostgreSQL server, in a new database of that
 // name (the caller drops it).
 void makeServerDemo(const QString& dir, const QString& database, bool passwords);
+// A working directory whose settings name the new database `database` on the test server, made with
+// the program's tables (`tarvolin-admin settings` and `create`) and, when `generate` gives the
+// generator's options ("--cheques", "80", ...), filled by `tarvolin-admin generate`; throws when it
+// cannot be made.
+void makeServerWorkDir(const QString& dir, const QString& database, bool passwords,
+                       const QStringList& generate = {});
 
 // Runs a statement on a SQLite file from outside the program, as the business's other software or
 // an installer would change it; throws std::runtime_error when it fails.

@@ -2,7 +2,7 @@
 //   counter_worker sqlite|postgres LOCATION N
 #include "platform/dberror.h"
 #include "platform/query.h"
-#include "tests/platform/backends.h"
+#include "tests/common/backends.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         tv::Session session("worker");
         tv::Database db(session, "banco");
-        tv::test::configure(session, db, argv[1], QString::fromLocal8Bit(argv[2]));
+        tv::test::configure(session, db, tv::test::backendNamed(argv[1]), QString::fromLocal8Bit(argv[2]));
         db.open();
         const int n = std::atoi(argv[3]);
         for (int i = 0; i < n; ++i)

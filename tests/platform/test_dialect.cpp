@@ -4,7 +4,8 @@
 #include "platform/table.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
-#include "tests/platform/backends.h"
+#include "tests/common/backends.h"
+#include "tests/platform/platformtables.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -16,6 +17,10 @@
 
 using namespace tv;
 using tv::test::Backend;
+using tv::test::backendName;
+using tv::test::kBackends;
+using tv::test::PlatformTables;
+using tv::test::ScratchDatabase;
 
 // What each engine's dialect decides, checked on the engines themselves: the same program, the
 // same rows, whichever engine the session is on.
@@ -75,7 +80,7 @@ QList<qint64> keysInOrder(Table& t) {
 // they have run, with the number of sorts they made.
 class KeyQueryPlans {
 public:
-    KeyQueryPlans(Database& db, const QString& backend) : db_(db), sqlite_(backend == "sqlite") {
+    KeyQueryPlans(Database& db, Backend backend) : db_(db), sqlite_(backend == Backend::Local) {
         if (sqlite_) {
             sqlite3_trace_v2(db.sqliteHandle(), SQLITE_TRACE_PROFILE, &KeyQueryPlans::ranOnSqlite, this);
             return;
@@ -155,7 +160,7 @@ private slots:
     // ---- the order of the lists ----
 
     void nullsComeFirstInEveryOrder_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariantList>("values");
         const QVariant null;
@@ -168,17 +173,18 @@ private slots:
              {QDate(2024, 3, 1), null, QDate(1800, 1, 1), QDate(2099, 12, 31), null, QDate(2024, 3, 1)}},
             {"logico", {true, null, false, true, false, null}},
         };
-        for (const char* backend : {"sqlite", "postgres"})
+        for (Backend backend : kBackends)
             for (const auto& [column, values] : orders)
-                QTest::addRow("%s %s", backend, qPrintable(column)) << backend << column << values;
+                QTest::addRow("%s %s", backendName(backend), qPrintable(column))
+                    << backend << column << values;
     }
     // A table cursor on an index lists the nulls first and then the values in ascending order, the
     // rows of equal values in the order of their keys.
     void nullsComeFirstInEveryOrder() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, column);
         QFETCH(QVariantList, values);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         const schema::TableDef def = sampleTable();
         create(*b.db, def);
         const FieldType type = def.field(column)->type;
@@ -204,23 +210,24 @@ private slots:
     }
 
     void theIndexServesTheListsOrder_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("filter");
-        for (const char* backend : {"sqlite", "postgres"}) {
+        for (Backend backend : kBackends) {
             for (const schema::TableDef& def : schema::mainTables())
                 for (const schema::IndexDef& index : def.indexes)
-                    QTest::addRow("%s %s %s", backend, qPrintable(def.name), qPrintable(index.name))
+                    QTest::addRow("%s %s %s", backendName(backend), qPrintable(def.name),
+                                  qPrintable(index.name))
                         << backend << def.name << index.name << QString();
             // The cheque list as it opens, and filtered by holder, in each of its orders.
             const QString dates =
                 "data>='1800-01-01' and data<='2099-12-31' and vencimento>='1800-01-01' and "
                 "vencimento<='2099-12-31'";
             for (const char* order : {"vencimento", "data", "nome", "documento"}) {
-                QTest::addRow("%s cheque %s, filtered", backend, order)
+                QTest::addRow("%s cheque %s, filtered", backendName(backend), order)
                     << backend << "cheque" << order << dates;
-                QTest::addRow("%s cheque %s, by holder", backend, order)
+                QTest::addRow("%s cheque %s, by holder", backendName(backend), order)
                     << backend << "cheque" << order << dates + " and nome like '%SILVA%'";
             }
         }
@@ -230,11 +237,11 @@ private slots:
     // cheque list's total and filters read only what its order's index holds, so the index is read
     // alone.
     void theIndexServesTheListsOrder() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, table);
         QFETCH(QString, index);
         QFETCH(QString, filter);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         const schema::TableDef& def = schema::table(table);
         create(*b.db, def);
         Table t(*b.db, table);
@@ -250,44 +257,44 @@ private slots:
             QString("SELECT %1%2 FROM %3").arg(def.keyColumn, covered ? ", valor" : "", table));
         QVERIFY2(!plan.isEmpty(), "the list's query was not seen");
         QVERIFY2(plan.contains(schema::sqlIndexName(def, *def.index(index))), qPrintable(plan));
-        if (backend == "sqlite")
+        if (backend == Backend::Local)
             QVERIFY2(!plan.contains("TEMP B-TREE") && plan.endsWith(" 0 sorts"), qPrintable(plan));
         else
             QVERIFY2(!plan.contains("Sort"), qPrintable(plan));
         if (covered)
-            QVERIFY2(plan.contains(backend == "sqlite" ? "COVERING INDEX" : "Index Only Scan"),
+            QVERIFY2(plan.contains(backend == Backend::Local ? "COVERING INDEX" : "Index Only Scan"),
                      qPrintable(plan));
     }
 
     // ---- keys the database draws ----
 
     void lastDrawnKey_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("keyColumn");
         QTest::addColumn<int>("drawn");
         QTest::addColumn<int>("deletedFromTheEnd");
         QTest::addColumn<qint64>("expected");
-        for (const char* backend : {"sqlite", "postgres"}) {
+        for (Backend backend : kBackends) {
             for (const auto& [table, key] : {std::pair{"cliente", "codigo"}, std::pair{"amostra", "rid"}}) {
-                QTest::addRow("%s %s, none drawn", backend, table)
+                QTest::addRow("%s %s, none drawn", backendName(backend), table)
                     << backend << table << key << 0 << 0 << qint64(0);
-                QTest::addRow("%s %s, three drawn", backend, table)
+                QTest::addRow("%s %s, three drawn", backendName(backend), table)
                     << backend << table << key << 3 << 0 << qint64(3);
                 // A key is never drawn twice, even after its row is gone.
-                QTest::addRow("%s %s, the last two deleted", backend, table)
+                QTest::addRow("%s %s, the last two deleted", backendName(backend), table)
                     << backend << table << key << 3 << 2 << qint64(3);
             }
         }
     }
     void lastDrawnKey() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, table);
         QFETCH(QString, keyColumn);
         QFETCH(int, drawn);
         QFETCH(int, deletedFromTheEnd);
         QFETCH(qint64, expected);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         create(*b.db, schema::table("cliente"));
         create(*b.db, sampleTable());
         const QString firstField = table == "cliente" ? "nome" : "texto";
@@ -304,19 +311,19 @@ private slots:
     }
 
     void keysContinueAfterGivenOnes_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("keyColumn");
         QTest::addColumn<int>("drawnBefore");
         QTest::addColumn<QList<int>>("given");
         QTest::addColumn<qint64>("next");
-        for (const char* backend : {"sqlite", "postgres"}) {
+        for (Backend backend : kBackends) {
             for (const auto& [table, key] : {std::pair{"cliente", "codigo"}, std::pair{"amostra", "rid"}}) {
-                QTest::addRow("%s %s, only given keys", backend, table)
+                QTest::addRow("%s %s, only given keys", backendName(backend), table)
                     << backend << table << key << 0 << QList<int>{7, 3} << qint64(8);
-                QTest::addRow("%s %s, given after drawn ones", backend, table)
+                QTest::addRow("%s %s, given after drawn ones", backendName(backend), table)
                     << backend << table << key << 2 << QList<int>{10} << qint64(11);
-                QTest::addRow("%s %s, none given", backend, table)
+                QTest::addRow("%s %s, none given", backendName(backend), table)
                     << backend << table << key << 3 << QList<int>{} << qint64(4);
             }
         }
@@ -324,13 +331,13 @@ private slots:
     // Rows written with their keys (the data generator's clients) leave the database drawing the
     // next key after the highest one, never one of theirs.
     void keysContinueAfterGivenOnes() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, table);
         QFETCH(QString, keyColumn);
         QFETCH(int, drawnBefore);
         QFETCH(QList<int>, given);
         QFETCH(qint64, next);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         create(*b.db, schema::table("cliente"));
         create(*b.db, sampleTable());
         const QString firstField = table == "cliente" ? "nome" : "texto";
@@ -349,7 +356,7 @@ private slots:
     // ---- stored values ----
 
     void valuesReadBackAsWritten_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         const QList<std::tuple<const char*, const char*, QVariant>> values{
@@ -374,16 +381,16 @@ private slots:
             {"null Boolean", "logico", QVariant()},
             {"null number", "real", QVariant()},
         };
-        for (const char* backend : {"sqlite", "postgres"})
+        for (Backend backend : kBackends)
             for (const auto& [name, column, value] : values)
-                QTest::addRow("%s %s", backend, name) << backend << column << value;
+                QTest::addRow("%s %s", backendName(backend), name) << backend << column << value;
     }
     // What a table cursor writes to a field is what it reads back, in the field's own type.
     void valuesReadBackAsWritten() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, column);
         QFETCH(QVariant, value);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         const schema::TableDef def = sampleTable();
         create(*b.db, def);
         const schema::FieldDef& field = *def.field(column);
@@ -410,17 +417,17 @@ private slots:
     // ---- writing many rows ----
 
     void bulkWriterWritesEveryRow_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<int>("rows");
         // Four columns: the server gets 500 rows a statement.
-        for (const char* backend : {"sqlite", "postgres"})
+        for (Backend backend : kBackends)
             for (int rows : {0, 1, 500, 501, 1234})
-                QTest::addRow("%s %d rows", backend, rows) << backend << rows;
+                QTest::addRow("%s %d rows", backendName(backend), rows) << backend << rows;
     }
     void bulkWriterWritesEveryRow() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(int, rows);
-        Backend b(backend);
+        ScratchDatabase b(backend, "tvdialect");
         Database& db = *b.db;
         create(db, sampleTable());
         const QDate first(2024, 1, 1);
@@ -449,7 +456,7 @@ private slots:
     // A statement with values is prepared on the server once and kept for the connection, so that
     // running it again is one round trip; Qt's driver prepared, ran and freed it every time.
     void aStatementWithValuesIsPreparedOncePerConnection() {
-        Backend b("postgres");
+        PlatformTables b(Backend::Server);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(b.db->selectValue("SELECT CAST(? AS integer) + 40", {i}).toInt(), 40 + i);
         QCOMPARE(b.db->exec("UPDATE ficha SET nome = ? WHERE rid < 0", {"X"}), 0);
@@ -468,14 +475,10 @@ private slots:
     }
 
     // A statement with values that fails is told as the command it was, with the engine's reason.
-    void aFailedChangeIsToldAsACommand_data() {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
-    }
+    void aFailedChangeIsToldAsACommand_data() { tv::test::addBackends(); }
     void aFailedChangeIsToldAsACommand() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         b.db->exec("INSERT INTO ficha (rid, nome) VALUES (?, ?)", {7, "PRIMEIRA"});
         try {
             b.db->exec("INSERT INTO ficha (rid, nome) VALUES (?, ?)", {7, "SEGUNDA"});
@@ -491,7 +494,7 @@ private slots:
 
     // SQLite's page cache holds a million-row file's indexes, and its reads are mapped into memory.
     void sqliteKeepsALargeFileAtHand() {
-        Backend b("sqlite");
+        ScratchDatabase b(Backend::Local, "tvdialect");
         QCOMPARE(b.db->selectValue("PRAGMA cache_size").toLongLong(), qint64(-65536));
         QCOMPARE(b.db->selectValue("PRAGMA mmap_size").toLongLong(), qint64(1073741824));
     }

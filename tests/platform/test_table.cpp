@@ -2,9 +2,10 @@
 #include "platform/gridmodel.h"
 #include "platform/query.h"
 #include "platform/table.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
-#include "tests/platform/backends.h"
+#include "tests/platform/platformtables.h"
 #include "util/ufuncoes.h"
 
 #include <QDate>
@@ -14,7 +15,10 @@
 #include <set>
 
 using namespace tv;
+using tv::test::addBackends;
 using tv::test::Backend;
+using tv::test::backendName;
+using tv::test::PlatformTables;
 
 namespace {
 
@@ -33,7 +37,7 @@ const QList<Row> kRows = {
     {"BRUNO", 1234.5, "2022-12-31", true, 2},       {"ANA PAULA", 0.135, "2025-06-30", false, 1},
 };
 
-void fill(Backend& b) {
+void fill(PlatformTables& b) {
     for (const Row& r : kRows) {
         const QVariant date =
             r.data.isNull() ? QVariant() : QVariant(QDate::fromString(r.data.toString(), Qt::ISODate));
@@ -71,12 +75,6 @@ QStringList names(Table& t) {
     return out;
 }
 
-void addBackends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
-}
-
 } // namespace
 
 class TestTable : public QObject {
@@ -84,25 +82,25 @@ class TestTable : public QObject {
 
 private slots:
     void orderByIndex_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("index");
         QTest::addColumn<QStringList>("expected");
-        for (const char* kind : {"sqlite", "postgres"}) {
-            QTest::addRow("%s primary", kind)
+        for (Backend kind : tv::test::kBackends) {
+            QTest::addRow("%s primary", backendName(kind))
                 << kind << "" << QStringList{"maria", "MARIA", "Ana", "ÉDSON", "BRUNO", "ANA PAULA"};
             // Byte order: capitals before small letters, accented letters after Z.
-            QTest::addRow("%s nome", kind)
+            QTest::addRow("%s nome", backendName(kind))
                 << kind << "nome" << QStringList{"ANA PAULA", "Ana", "BRUNO", "MARIA", "maria", "ÉDSON"};
             // A null date comes first on both backends.
-            QTest::addRow("%s data", kind)
+            QTest::addRow("%s data", backendName(kind))
                 << kind << "data" << QStringList{"Ana", "BRUNO", "MARIA", "maria", "ÉDSON", "ANA PAULA"};
         }
     }
     void orderByIndex() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, index);
         QFETCH(QStringList, expected);
-        Backend b(backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setIndexName(index);
@@ -115,8 +113,8 @@ private slots:
 
     void navigationAndEmptyTable_data() { addBackends(); }
     void navigationAndEmptyTable() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         auto t = fichaTable(*b.db);
         t->open();
         QVERIFY(t->eof() && t->bof());
@@ -143,8 +141,8 @@ private slots:
 
     void typedValuesAndTexts_data() { addBackends(); }
     void typedValuesAndTexts() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->field("valor").setTextHandler([](const QVariant& v) { return formatavalor(v.toDouble()); });
@@ -167,8 +165,8 @@ private slots:
 
     void filterAndSum_data() { addBackends(); }
     void filterAndSum() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setSumField("valor");
@@ -192,8 +190,8 @@ private slots:
 
     void failedChangesLeaveCursorAsItWas_data() { addBackends(); }
     void failedChangesLeaveCursorAsItWas() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setIndexName("nome");
@@ -224,8 +222,8 @@ private slots:
 
     void searching_data() { addBackends(); }
     void searching() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setIndexName("nome");
@@ -254,8 +252,8 @@ private slots:
 
     void appendEditDeleteKeepOrderAndFilter_data() { addBackends(); }
     void appendEditDeleteKeepOrderAndFilter() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setIndexName("nome");
@@ -312,22 +310,22 @@ private slots:
     // A new row finds its place in a long list in a few reads wherever it falls, where a binary
     // search reads one row per halving; the place is the one a fresh read of the list gives.
     void aWriteFindsItsPlaceInAFewReads_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("nome");
-        for (const char* backend : {"sqlite", "postgres"})
+        for (Backend backend : tv::test::kBackends)
             for (const char* nome : {"", "A", "M 02500", "M 02500X", "ZZZ"})
-                QTest::addRow("%s '%s'", backend, nome) << backend << nome;
+                QTest::addRow("%s '%s'", tv::test::backendName(backend), nome) << backend << nome;
     }
     void aWriteFindsItsPlaceInAFewReads() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, nome);
-        Backend b(backend);
+        PlatformTables b(backend);
         constexpr int kListed = 5000;
-        b.db->startTransaction();
+        Transaction fill(*b.db);
         for (int i = 0; i < kListed; ++i)
             b.db->exec("INSERT INTO ficha (nome, codigo) VALUES (?, ?)",
                        {QString("M %1").arg(i, 5, 10, QChar('0')), i % 7});
-        b.db->commit();
+        fill.commit();
         auto t = fichaTable(*b.db);
         t->setIndexName("nome");
         t->open();
@@ -356,8 +354,8 @@ private slots:
 
     void anotherWorkstationRemovedTheRow_data() { addBackends(); }
     void anotherWorkstationRemovedTheRow() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();
@@ -377,8 +375,8 @@ private slots:
 
     void transactionsCommitAndRollBack_data() { addBackends(); }
     void transactionsCommitAndRollBack() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();
@@ -414,16 +412,16 @@ private slots:
     // holds exactly what it held before, on the record it was on, and never a row the database
     // does not hold (a phantom row would take the next saved row's key and hide it).
     void rolledBackWritesLeaveTheCursorAsItWas_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("change");
-        for (const char* kind : {"sqlite", "postgres"})
+        for (Backend kind : tv::test::kBackends)
             for (const char* change : {"append", "edit moving the row", "remove", "all three"})
-                QTest::addRow("%s %s", kind, change) << kind << change;
+                QTest::addRow("%s %s", backendName(kind), change) << kind << change;
     }
     void rolledBackWritesLeaveTheCursorAsItWas() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, change);
-        Backend b(backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->setIndexName("nome");
@@ -470,10 +468,10 @@ private slots:
     // the commit itself fail on both engines.
     void failedCommitKeepsItsErrorAndTakesBack_data() { addBackends(); }
     void failedCommitKeepsItsErrorAndTakesBack() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
-        if (backend == "sqlite") {
+        if (backend == Backend::Local) {
             b.db->exec("PRAGMA foreign_keys = ON");
             b.db->exec("CREATE TABLE nota (rid INTEGER PRIMARY KEY AUTOINCREMENT, pessoa INTEGER "
                        "REFERENCES pessoa(codigo) DEFERRABLE INITIALLY DEFERRED)");
@@ -513,7 +511,7 @@ private slots:
     // A statement can fail after its last row: an UPDATE ... RETURNING in autocommit commits when
     // it ends. The counter must not hand out a number whose commit failed.
     void counterNotDrawnWhenItsCommitFails() {
-        Backend b("sqlite");
+        PlatformTables b(Backend::Local);
         b.db->exec("PRAGMA foreign_keys = ON");
         b.db->exec("CREATE TABLE nota (rid INTEGER PRIMARY KEY AUTOINCREMENT, pessoa INTEGER "
                    "REFERENCES pessoa(codigo) DEFERRABLE INITIALLY DEFERRED)");
@@ -528,28 +526,28 @@ private slots:
     // A change is optimistic: it goes through only while the record holds what was read, and
     // says which way it failed otherwise, writing nothing.
     void changesAreRefusedWhenTheRecordMovedOn_data() {
-        QTest::addColumn<QString>("backend");
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<int>("fault"); // -1: goes through
-        for (const char* kind : {"sqlite", "postgres"}) {
-            QTest::addRow("%s nothing", kind) << kind << "" << -1;
-            QTest::addRow("%s another field changed", kind)
+        for (Backend kind : tv::test::kBackends) {
+            QTest::addRow("%s nothing", backendName(kind)) << kind << "" << -1;
+            QTest::addRow("%s another field changed", backendName(kind))
                 << kind << "UPDATE ficha SET valor = 999 WHERE nome = 'BRUNO'" << int(DbFault::Changed);
-            QTest::addRow("%s the same field changed", kind)
+            QTest::addRow("%s the same field changed", backendName(kind))
                 << kind << "UPDATE ficha SET codigo = 7 WHERE nome = 'BRUNO'" << int(DbFault::Changed);
-            QTest::addRow("%s a null set", kind)
+            QTest::addRow("%s a null set", backendName(kind))
                 << kind << "UPDATE ficha SET data = NULL WHERE nome = 'BRUNO'" << int(DbFault::Changed);
-            QTest::addRow("%s deleted", kind)
+            QTest::addRow("%s deleted", backendName(kind))
                 << kind << "DELETE FROM ficha WHERE nome = 'BRUNO'" << int(DbFault::Vanished);
-            QTest::addRow("%s another record changed", kind)
+            QTest::addRow("%s another record changed", backendName(kind))
                 << kind << "UPDATE ficha SET valor = 1 WHERE nome = 'Ana'" << -1;
         }
     }
     void changesAreRefusedWhenTheRecordMovedOn() {
-        QFETCH(QString, backend);
+        QFETCH(Backend, backend);
         QFETCH(QString, meanwhile);
         QFETCH(int, fault);
-        Backend b(backend);
+        PlatformTables b(backend);
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();
@@ -594,7 +592,7 @@ private slots:
     // Values written by other software in another form than ours (a Boolean as text, a date with
     // a time) are compared as stored, so they never look like another workstation's change.
     void changesOverOtherSoftwaresValues() {
-        Backend b("sqlite");
+        PlatformTables b(Backend::Local);
         b.db->exec("INSERT INTO ficha (nome, ativo, data) VALUES ('OUTRO', 'True', '2024-05-01 00:00:00')");
         auto t = fichaTable(*b.db);
         t->open();
@@ -610,8 +608,8 @@ private slots:
 
     void lookupFieldsAndAutoIncrement_data() { addBackends(); }
     void lookupFieldsAndAutoIncrement() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         auto pessoas = pessoaTable(*b.db);
         auto t = fichaTable(*b.db, pessoas.get());
@@ -672,8 +670,8 @@ private slots:
 
     void queryAndCounter_data() { addBackends(); }
     void queryAndCounter() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         fill(b);
         Query q(*b.db);
         q.declareField("data", FieldType::Date);
@@ -702,14 +700,14 @@ private slots:
 
     void countersNeverRepeatAcrossProcesses_data() { addBackends(); }
     void countersNeverRepeatAcrossProcesses() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         constexpr int kWorkers = 4, kEach = 500;
         std::vector<std::unique_ptr<QProcess>> workers;
         for (int i = 0; i < kWorkers; ++i) {
             workers.push_back(std::make_unique<QProcess>());
             workers.back()->start(tv::test::builtProgram("counter_worker"),
-                                  {backend, b.location, QString::number(kEach)});
+                                  {backendName(backend), b.location(), QString::number(kEach)});
             QVERIFY(workers.back()->waitForStarted());
         }
         std::multiset<qint64> drawn;
@@ -727,13 +725,13 @@ private slots:
     }
 
     void lostConnectionIsReported() {
-        Backend b("postgres");
+        PlatformTables b(Backend::Server);
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();
         tv::test::pgAdminExec(
             QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
-                .arg(b.location));
+                .arg(b.location()));
         try {
             t->setFilter("codigo=1");
             t->setFiltered(true);
@@ -759,7 +757,7 @@ private slots:
         QCOMPARE(t->recordCount(), 4);
         tv::test::pgAdminExec(
             QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
-                .arg(b.location));
+                .arg(b.location()));
         QVERIFY_THROWS_EXCEPTION(DbError, b.db->commit());
         QVERIFY(!b.db->inTransaction());
         b.db->rollback();
@@ -771,8 +769,8 @@ private slots:
 
     void mainTablesOpenOnEveryIndexName_data() { addBackends(); }
     void mainTablesOpenOnEveryIndexName() {
-        QFETCH(QString, backend);
-        Backend b(backend);
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
         for (const schema::TableDef& def : schema::mainTables())
             for (const QString& sql : schema::createStatements(def, b.db->sqlDialect()))
                 b.db->exec(sql);
@@ -813,7 +811,7 @@ private slots:
     }
 
     void suspendedControlsSendOneReset() {
-        Backend b("sqlite");
+        PlatformTables b(Backend::Local);
         fill(b);
         auto t = fichaTable(*b.db);
         t->open();

@@ -2,12 +2,16 @@
 #include "platform/dberror.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
+#include "tests/common/backends.h"
 #include "tests/common/testsupport.h"
 #include "tools/schemacreator.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+
+using tv::test::addBackends;
+using tv::test::Backend;
 
 using namespace tv;
 using schema::TableDef;
@@ -17,40 +21,18 @@ namespace {
 // A fresh database with every table of both databases, on SQLite or on the test server.
 class SchemaDatabase {
 public:
-    explicit SchemaDatabase(const QString& backend) : session_("schema-test") {
-        if (backend == "sqlite") {
-            session_.type = SessionType::Local;
-            session_.open();
-            db_ = std::make_unique<Database>(session_, "banco");
-            db_->directory = dir_.path();
-            db_->openCreatingFile();
-        } else {
-            const test::PgServer pg = test::pgServer();
-            scratch_ = std::make_unique<test::ScratchPgDatabase>("tvschema");
-            session_.type = SessionType::Remote;
-            session_.remoteAddress = pg.host;
-            session_.remotePort = pg.port;
-            session_.remoteUser = pg.user;
-            session_.remotePassword = pg.password;
-            session_.open();
-            db_ = std::make_unique<Database>(session_, "banco");
-            db_->remoteDatabase = scratch_->name();
-            db_->open();
-        }
-        admin::createTables(*db_, schema::mainTables());
-        admin::createTables(*db_, schema::settingsTables());
+    explicit SchemaDatabase(Backend backend) : scratch_(backend, "tvschema") {
+        admin::createTables(db(), schema::mainTables());
+        admin::createTables(db(), schema::settingsTables());
     }
-    Database& db() { return *db_; }
+    Database& db() { return *scratch_.db; }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<test::ScratchPgDatabase> scratch_;
-    Session session_;
-    std::unique_ptr<Database> db_;
+    test::ScratchDatabase scratch_;
 };
 
 // Opens the database, or says why not: a missing server is a failure, never a skip.
-std::unique_ptr<SchemaDatabase> openSchema(const QString& backend, QString& error) {
+std::unique_ptr<SchemaDatabase> openSchema(Backend backend, QString& error) {
     try {
         return std::make_unique<SchemaDatabase>(backend);
     } catch (const DbError& e) {
@@ -63,12 +45,6 @@ std::unique_ptr<SchemaDatabase> openSchema(const QString& backend, QString& erro
 
 QList<TableDef> allTables() {
     return schema::mainTables() + schema::settingsTables();
-}
-
-void addBackends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
 }
 
 } // namespace
@@ -119,7 +95,7 @@ void TestSchema::looksUpTablesFieldsAndIndexes() {
 }
 
 void TestSchema::createsDeclaredColumnsInOrder() {
-    QFETCH(QString, backend);
+    QFETCH(Backend, backend);
     QString error;
     const auto open = openSchema(backend, error);
     QVERIFY2(open, qPrintable(error));
@@ -134,7 +110,7 @@ void TestSchema::createsDeclaredColumnsInOrder() {
 }
 
 void TestSchema::createsTheIndexesTheProgramSelects() {
-    QFETCH(QString, backend);
+    QFETCH(Backend, backend);
     QString error;
     const auto open = openSchema(backend, error);
     QVERIFY2(open, qPrintable(error));
@@ -156,12 +132,12 @@ void TestSchema::createsTheIndexesTheProgramSelects() {
 }
 
 void TestSchema::storesEachTypeAsDeclared() {
-    QFETCH(QString, backend);
+    QFETCH(Backend, backend);
     QString error;
     const auto open = openSchema(backend, error);
     QVERIFY2(open, qPrintable(error));
     SchemaDatabase& s = *open;
-    const bool sqlite = backend == "sqlite";
+    const bool sqlite = backend == Backend::Local;
     for (const TableDef& t : allTables()) {
         const auto columns =
             sqlite ? s.db().select("SELECT name, type, NULL, NULL FROM pragma_table_info(?)", {t.name})
@@ -210,7 +186,7 @@ void TestSchema::storesEachTypeAsDeclared() {
 }
 
 void TestSchema::drawsKeysOnInsert() {
-    QFETCH(QString, backend);
+    QFETCH(Backend, backend);
     QString error;
     const auto open = openSchema(backend, error);
     QVERIFY2(open, qPrintable(error));
@@ -220,7 +196,7 @@ void TestSchema::drawsKeysOnInsert() {
     db.exec("INSERT INTO cliente (nome) VALUES (?)", {"B"});
     QCOMPARE(db.selectValue("SELECT MAX(codigo) FROM cliente").toInt(), 2);
     db.exec("INSERT INTO cliente (codigo, nome) VALUES (?, ?)", {10, "C"});
-    if (backend == "postgres") // codes given by hand do not move the sequence of drawn codes
+    if (backend == Backend::Server) // codes given by hand do not move the sequence of drawn codes
         QCOMPARE(db.selectValue("SELECT last_value FROM cliente_codigo_seq").toInt(), 2);
     for (const TableDef& t : allTables()) {
         if (!t.hiddenKey)
@@ -242,13 +218,13 @@ void TestSchema::drawsKeysOnInsert() {
 // The program orders a table by the selected index's fields and then the key, nulls first. Each
 // index must give that order by itself, or a million cheques would be sorted on every opening.
 void TestSchema::ordersByEveryIndexWithoutSorting() {
-    QFETCH(QString, backend);
+    QFETCH(Backend, backend);
     QString error;
     const auto open = openSchema(backend, error);
     QVERIFY2(open, qPrintable(error));
     SchemaDatabase& s = *open;
     Database& db = s.db();
-    const bool sqlite = backend == "sqlite";
+    const bool sqlite = backend == Backend::Local;
     if (!sqlite) { // make a plan that sorts look as bad as it is on a large table
         db.exec("SET enable_seqscan = off");
         db.exec("SET enable_sort = off");

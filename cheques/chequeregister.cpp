@@ -1,0 +1,255 @@
+#include "cheques/chequeregister.h"
+
+#include "platform/dberror.h"
+#include "platform/filter_quoting.h"
+#include "platform/query.h"
+#include "platform/transaction.h"
+#include "util/ufuncoes.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// How a box's text becomes the value of its field.
+enum class Kind { Text, Code, Date, Amount };
+
+struct ChequeField {
+    const char* name;
+    QString ChequeFields::*text;
+    Kind kind;
+};
+
+// The fields of a cheque, in the order the form writes them.
+const ChequeField kFields[] = {
+    {"cnpj", &ChequeFields::cnpj, Kind::Text},
+    {"ie", &ChequeFields::ie, Kind::Text},
+    {"nome", &ChequeFields::nome, Kind::Text},
+    {"endereco", &ChequeFields::endereco, Kind::Text},
+    {"bairro", &ChequeFields::bairro, Kind::Text},
+    {"cidade", &ChequeFields::cidade, Kind::Text},
+    {"fone", &ChequeFields::fone, Kind::Text},
+    {"codigo", &ChequeFields::codigo, Kind::Code},
+    {"data", &ChequeFields::data, Kind::Date},
+    {"descricao", &ChequeFields::descricao, Kind::Text},
+    {"conta", &ChequeFields::conta, Kind::Text},
+    {"agencia", &ChequeFields::agencia, Kind::Text},
+    {"documento", &ChequeFields::documento, Kind::Text},
+    {"valor", &ChequeFields::valor, Kind::Amount},
+    {"vencimento", &ChequeFields::vencimento, Kind::Date},
+    {"banco", &ChequeFields::banco, Kind::Text},
+};
+
+bool numeroInteiro(const QString& text) {
+    static const QRegularExpression re("^-?[0-9]{1,18}$");
+    return re.match(text.trimmed()).hasMatch();
+}
+
+// Checked by check() first: the conversions cannot fail.
+QVariant valueOf(const QString& text, Kind kind) {
+    switch (kind) {
+    case Kind::Code:
+        return text.trimmed().toLongLong();
+    case Kind::Date:
+        return textodata(text);
+    case Kind::Amount:
+        return textovalor(text);
+    case Kind::Text:
+        break;
+    }
+    return text;
+}
+
+// An amount as the lists show it; no value reads as zero.
+QString amountText(const QVariant& value) {
+    return formatavalor(value.isNull() ? 0.0 : value.toDouble());
+}
+
+// 'yyyy-mm-dd' between quotes, as filters write dates; a text that is not a date raises the
+// conversion error.
+QString filterDate(const QString& text) {
+    return "'" + textodata(text).toString("yyyy-MM-dd") + "'";
+}
+
+} // namespace
+
+ChequeRegister::ChequeRegister(tv::Table& cheques) : table_(cheques) {}
+
+void ChequeRegister::check(const ChequeFields& fields) {
+    if (fields.codigo.trimmed().isEmpty())
+        throw ChequeRefused(
+            "codigo", "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !");
+    if (!numeroInteiro(fields.codigo))
+        throw ChequeRefused(
+            "codigo",
+            "O cliente responsável deve ser o código: tecle ENTER no campo para localizar o cadastro !");
+    if (!datavalida(fields.data))
+        throw ChequeRefused("data", "A data do cheque não é uma data válida !");
+    if (!datavalida(fields.vencimento))
+        throw ChequeRefused("vencimento", "A data de vencimento não é uma data válida !");
+    try {
+        textovalor(fields.valor);
+    } catch (const tv::ConversionError&) {
+        throw ChequeRefused("valor", "O valor do cheque não é um valor válido !");
+    }
+}
+
+qint64 ChequeRegister::drawMovement() {
+    return tv::drawCounter(table_.database(), "sistema", "movimento");
+}
+
+ChequeRegister::Opened ChequeRegister::readCurrent() {
+    Opened opened{table_.currentImage(), {}};
+    for (const ChequeField& f : kFields) {
+        const tv::Field& field = table_.field(f.name);
+        const QVariant& value = opened.record.values.value(field.index());
+        opened.fields.*f.text = f.kind == Kind::Amount ? amountText(value) : field.textOf(value);
+    }
+    return opened;
+}
+
+ChequeRegister::Opened ChequeRegister::readAgain(const Opened& opened) {
+    goTo(opened);
+    return readCurrent();
+}
+
+// Back to the cheque opened for change, should anything have moved the list meanwhile.
+void ChequeRegister::goTo(const std::optional<Opened>& opened) {
+    if (!opened || (table_.recordKey() != opened->record.key && !table_.gotoRecordKey(opened->record.key)))
+        throw tv::DbError("O cheque em alteração não está mais na lista: foi excluído por outro usuário ?");
+}
+
+// The fields into the record: all of them, or those whose text differs from what was shown.
+void ChequeRegister::write(const ChequeFields& typed, const ChequeFields* shown) {
+    for (const ChequeField& f : kFields)
+        if (!shown || shown->*f.text != typed.*f.text)
+            table_.field(f.name).setValue(valueOf(typed.*f.text, f.kind));
+}
+
+void ChequeRegister::append(const ChequeFields& fields) {
+    check(fields);
+    try {
+        if (!table_.isOpen())
+            table_.open();
+        const qint64 movimento = drawMovement();
+        tv::Transaction transaction(table_);
+        table_.append();
+        table_.field("status").setValue(QStringLiteral("A"));
+        write(fields, nullptr);
+        table_.field("movimento").setValue(double(movimento));
+        table_.post();
+        transaction.commit();
+    } catch (const tv::DbError& e) {
+        // Nothing was written and the list is as it was.
+        throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
+    }
+}
+
+void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFields& shown,
+                            const ChequeFields& typed) {
+    check(typed);
+    try {
+        if (!table_.isOpen())
+            table_.open();
+        goTo(opened);
+        const qint64 movimento = drawMovement();
+        tv::Transaction transaction(table_);
+        table_.edit(opened->record);
+        write(typed, &shown);
+        table_.field("movimento").setValue(double(movimento));
+        table_.post();
+        transaction.commit();
+    } catch (const tv::DbError& e) {
+        // Only a write over the cheque as read is refused as changed or gone.
+        const QString cheque = opened ? describe(table_, opened->record) : QString();
+        if (e.fault() == tv::DbFault::Changed)
+            throw tv::DbError(
+                cheque + " foi alterado por outra estação depois de aberto aqui: a alteração não foi "
+                         "gravada.",
+                e.fault());
+        if (e.fault() == tv::DbFault::Vanished) {
+            // The list reads its cheques again, so it shows none the database does not hold.
+            try {
+                table_.refresh();
+            } catch (const tv::DbError&) {
+                // The connection itself is gone; the next command says so.
+            }
+            throw tv::DbError(
+                cheque + " foi excluído por outra estação depois de aberto aqui: a alteração não foi "
+                         "gravada !",
+                e.fault());
+        }
+        throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
+    }
+}
+
+// One change of the current cheque in a transaction of its own. A failure leaves the list as it
+// was (its rows, their order and the selected cheque); only a cheque that another workstation
+// deleted leaves the list, read again.
+void ChequeRegister::changeCurrent(const QString& failure, const std::function<void(tv::Table&)>& change) {
+    try {
+        tv::Transaction transaction(table_);
+        change(table_);
+        transaction.commit();
+    } catch (const tv::DbError& e) {
+        if (e.fault() == tv::DbFault::Vanished) {
+            try {
+                table_.refresh();
+            } catch (const tv::DbError&) {
+                // The connection itself is gone; the first error says why.
+            }
+        }
+        throw tv::DbError(tv::failureText(failure, e), e.fault());
+    }
+}
+
+void ChequeRegister::remove() {
+    changeCurrent("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
+}
+
+void ChequeRegister::switchStatus() {
+    changeCurrent("O status do cheque não foi mudado.", [](tv::Table& t) {
+        t.edit();
+        tv::Field& status = t.field("status");
+        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
+        t.post();
+    });
+}
+
+QString ChequeRegister::listFilter(const ChequeListFilter& filter) {
+    QString text = "data>=" + filterDate(filter.dataInicial) + " and data<=" + filterDate(filter.dataFinal) +
+                   " and vencimento>=" + filterDate(filter.vencimentoInicial) +
+                   " and vencimento<=" + filterDate(filter.vencimentoFinal);
+    if (!filter.codigo.isEmpty()) {
+        if (!numeroInteiro(filter.codigo))
+            throw ChequeRefused(
+                "codigo",
+                "O cliente do filtro deve ser o código: tecle ENTER no campo para localizar o cadastro !");
+        text += " and codigo=" + filter.codigo.trimmed();
+    }
+    const std::pair<const QString&, const char*> texts[] = {{filter.titular, "nome"},
+                                                            {filter.cnpj, "cnpj"},
+                                                            {filter.ie, "ie"},
+                                                            {filter.banco, "banco"},
+                                                            {filter.documento, "documento"}};
+    for (const auto& [typed, field] : texts)
+        if (!typed.isEmpty())
+            text += QString(" and ") + field + " like " + tv::filterPattern(typed, tv::TextMatch::Contains);
+    if (!filter.status.isEmpty())
+        text += " and status like " + tv::filterPattern(filter.status, tv::TextMatch::Whole);
+    return text;
+}
+
+QString ChequeRegister::describe(const tv::Table& cheques, const tv::Table::RecordImage& record) {
+    const auto value = [&](const char* field) {
+        return record.values.value(cheques.field(field).index());
+    };
+    const auto text = [&](const char* field) {
+        return cheques.field(field).textOf(value(field)).trimmed();
+    };
+    QString cheque = "O cheque";
+    if (!text("documento").isEmpty())
+        cheque += " nº " + text("documento");
+    if (!text("nome").isEmpty())
+        cheque += " de " + text("nome");
+    return cheque + ", no valor de R$ " + amountText(value("valor")).trimmed() + ",";
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// What a compiled filter is and how it asks for the columns it names: shared by the filter language
+// (filter.h) and its compiler (filter_compiler.h).
+#include "platform/fieldtype.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace tv {
+
+// A field name of a filter, resolved against the table the filter is set on.
+struct ColumnInfo {
+    QString column; // the column name to write in SQL (already in its stored spelling)
+    FieldType type;
+};
+// Field names ignore case: the resolver is asked with the name as written in the filter and, when it
+// does not know it, once more in lower case.
+using ColumnResolver = std::function<std::optional<ColumnInfo>(const QString& fieldName)>;
+
+// A filter compiled to a WHERE condition with `?` placeholders and the values bound to them, in
+// order. An empty `sql` means "no condition".
+struct CompiledFilter {
+    QString sql;
+    QVariantList params;
+};
+
+} // namespace tv

@@ -1,0 +1,27 @@
+#include "access/tarvolinapp.h"
+#include "access/usenha.h"
+#include "app/udm.h"
+#include "cheques/uprinc.h"
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setApplicationName("Tarvolin");
+
+    // The main window first: it touches no data; the data module then opens the databases. A
+    // start that fails there says why and ends before the window shows.
+    Login login;
+    frmprinc = new Tfrmprinc(login);
+    dm = new Tdm(&app);
+    int result = kInicioFalhou;
+    if (executaInicio([] { dm->DataModuleCreate(); })) {
+        frmprinc->show();
+        frmprinc->raise();
+        frmprinc->activateWindow(); // its first activation logs in and fills the list
+        result = app.exec();
+    }
+    delete frmprinc;
+    // Before the application goes: its end closes every database connection, and a connection
+    // whose tables still hold statements cannot close.
+    delete dm;
+    return result;
+}

@@ -1,0 +1,418 @@
+// The main database made before the schema kept a version (the narrow cheque texts of its first
+// widths, no version table) brought up to date by the program's start and by
+// `tarvolin-admin upgrade`, on SQLite and on PostgreSQL: every row and value kept, the new widths,
+// the newest version, once only.
+#include "access/tarvolinapp.h"
+#include "app/udm.h"
+#include "platform/dberror.h"
+#include "schema/ddl.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
+#include "tests/common/backends.h"
+#include "tests/common/storedrows.h"
+#include "tests/common/testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <memory>
+
+using tv::test::addBackends;
+using tv::test::Backend;
+using tv::test::backendName;
+
+namespace {
+
+// The widths the first schema gave the columns that later steps widened.
+const QList<QPair<QString, int>> kFirstWidths{{"fone", 10}, {"agencia", 5}, {"descricao", 60}};
+
+int firstWidth(const QString& field, int declared) {
+    for (const auto& [name, width] : kFirstWidths)
+        if (name == field)
+            return width;
+    return declared;
+}
+
+// What an upgrade ran as: the program's start, or the admin tool.
+struct Outcome {
+    bool ok = false;
+    QString text; // the tool's output, or the error
+};
+
+// A working directory whose main database is as the program made it before the schema had
+// versions, holding the demo and a cheque and a client with every text at its full width.
+class OldDatabase {
+public:
+    explicit OldDatabase(Backend backend) : session_("old-schema") {
+        workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
+        if (backend == Backend::Server) {
+            database_ = "tv_upgrade_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            tv::test::makeServerDemo(workDir_, database_, false);
+        } else {
+            tv::test::makeDemo(workDir_, false);
+        }
+        db_ = std::make_unique<tv::Database>(session_, "banco");
+        tv::test::configure(session_, *db_, backend,
+                            backend == Backend::Server ? database_
+                                                       : QDir(workDir_).absoluteFilePath("dados"));
+        db_->open();
+        makeFirstSchema();
+        fillAtFullWidth();
+    }
+    ~OldDatabase() {
+        db_.reset();
+        if (database_.isEmpty())
+            return;
+        try {
+            tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+        } catch (const std::exception&) {
+            // The server may be gone at the end of a failed run; nothing to clean then.
+        }
+    }
+    OldDatabase(const OldDatabase&) = delete;
+    OldDatabase& operator=(const OldDatabase&) = delete;
+
+    tv::Database& db() { return *db_; }
+    const QString& workDir() const { return workDir_; }
+    bool onServer() const { return !database_.isEmpty(); }
+
+    // Every row of every table but the version's.
+    QMap<QString, QList<QVariantList>> rows() {
+        QMap<QString, QList<QVariantList>> all;
+        for (const tv::schema::TableDef& t : tv::schema::mainTables())
+            if (t.name != "esquema")
+                all.insert(t.name, tv::test::storedRows(*db_, t.name, t.keyColumn));
+        return all;
+    }
+
+    // The columns as the database describes them: name, type and width, table by table.
+    QList<QVariantList> columns() {
+        if (!onServer())
+            return db_->select(
+                "SELECT m.name, c.name, c.type FROM sqlite_master m, pragma_table_info(m.name) c "
+                "WHERE m.type = 'table' ORDER BY m.name, c.cid");
+        return db_->select(
+            "SELECT table_name, column_name, data_type, character_maximum_length, collation_name "
+            "FROM information_schema.columns WHERE table_schema = current_schema() "
+            "ORDER BY table_name, ordinal_position");
+    }
+
+    // The width of a text column on the server.
+    int width(const QString& table, const QString& column) {
+        return db_
+            ->selectValue(
+                "SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+                "current_schema() AND table_name = ? AND column_name = ?",
+                {table, column})
+            .toInt();
+    }
+
+    // The connections to this database that wait for a lock.
+    int waitingConnections() {
+        return db_
+            ->selectValue("SELECT count(DISTINCT pid) FROM pg_locks WHERE NOT granted AND database = "
+                          "(SELECT oid FROM pg_database WHERE datname = current_database())")
+            .toInt();
+    }
+
+    // The columns each index of the table holds, in order, its order's and those it only carries.
+    QMap<QString, QStringList> indexColumns(const QString& table) {
+        QMap<QString, QStringList> held;
+        for (const tv::schema::IndexDef& index : tv::schema::table(table).indexes) {
+            const QString name = tv::schema::sqlIndexName(tv::schema::table(table), index);
+            const QString sql = onServer()
+                                    ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                      "ORDER BY attnum"
+                                    : "SELECT name FROM pragma_index_info(?) ORDER BY seqno";
+            for (const QVariantList& row : db_->select(sql, {name}))
+                held[index.name] << row.first().toString();
+        }
+        return held;
+    }
+
+    QList<int> versionRows() {
+        QList<int> versions;
+        for (const QVariantList& row : db_->select("SELECT versao FROM esquema"))
+            versions << row.first().toInt();
+        return versions;
+    }
+
+private:
+    void makeFirstSchema() {
+        db_->exec("DROP TABLE esquema");
+        // The first schema's indexes held their order's columns only.
+        const tv::schema::TableDef& cheque = tv::schema::table("cheque");
+        for (tv::schema::IndexDef index : cheque.indexes) {
+            index.covering.clear();
+            for (const QString& sql : tv::schema::remakeIndexStatements(cheque, index, db_->sqlDialect()))
+                db_->exec(sql);
+        }
+        if (!onServer())
+            return; // SQLite texts have no width
+        QStringList narrower;
+        for (const auto& [column, width] : kFirstWidths)
+            narrower << QString("ALTER COLUMN %1 TYPE varchar(%2) COLLATE \"C\" USING left(%1, %2)")
+                            .arg(column)
+                            .arg(width);
+        db_->exec("ALTER TABLE cheque " + narrower.join(", "));
+    }
+
+    void fillAtFullWidth() {
+        const tv::schema::TableDef& cheque = tv::schema::table("cheque");
+        QVariantMap c{{"codigo", 1}, {"data", QDate(2024, 2, 29)}, {"valor", 99.5}};
+        for (const tv::schema::FieldDef& f : cheque.fields)
+            if (f.type == tv::FieldType::String)
+                c.insert(f.name, tv::test::fullWidthText(f.name, firstWidth(f.name, f.size)));
+        c.insert("status", "D");
+        tv::test::insertRow(*db_, cheque, c);
+        const tv::schema::TableDef& cliente = tv::schema::table("cliente");
+        QVariantMap k{{"codigo", 9001}, {"limite", 10.25}};
+        for (const tv::schema::FieldDef& f : cliente.fields)
+            if (f.type == tv::FieldType::String || f.type == tv::FieldType::FixedString)
+                k.insert(f.name, tv::test::fullWidthText(f.name, f.size));
+        tv::test::insertRow(*db_, cliente, k);
+    }
+
+    QTemporaryDir temp_;
+    QString workDir_, database_;
+    tv::Session session_;
+    std::unique_ptr<tv::Database> db_;
+};
+
+// The old database, or why it could not be made: a missing server fails the test, never skips it.
+std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why) {
+    try {
+        return std::make_unique<OldDatabase>(backend);
+    } catch (const tv::DbError& e) {
+        *why = e.text();
+    } catch (const std::exception& e) {
+        *why = QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}
+
+// The program starting in the working directory: the data module opens the main database.
+Outcome startProgram(const QString& workDir) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(workDir);
+    dm = new Tdm;
+    Outcome out{true, QString()};
+    try {
+        dm->DataModuleCreate();
+    } catch (const tv::DbError& e) {
+        out = {false, e.text()};
+    }
+    delete dm;
+    dm = nullptr;
+    QDir::setCurrent(previous);
+    return out;
+}
+
+std::unique_ptr<QProcess> startAdminUpgrade(const QString& workDir) {
+    auto p = std::make_unique<QProcess>();
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->start(tv::test::builtProgram("tarvolin-admin"), {"upgrade", workDir});
+    return p;
+}
+
+Outcome finish(QProcess& p) {
+    const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+    return {done && p.exitCode() == 0,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed()};
+}
+
+Outcome upgrade(const QString& how, const QString& workDir) {
+    return how == "start" ? startProgram(workDir) : finish(*startAdminUpgrade(workDir));
+}
+
+void addCases() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("how");
+    for (Backend backend : tv::test::kBackends)
+        for (const char* how : {"start", "admin"})
+            QTest::addRow("%s, %s", backendName(backend), how) << backend << how;
+}
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+
+private slots:
+    void upgradeKeepsEveryRowAndWidensTheTexts_data() { addCases(); }
+    void upgradeKeepsEveryRowAndWidensTheTexts() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 1);
+        const auto rows = old.rows();
+        QVERIFY(rows.value("cheque").size() > 1);
+
+        const Outcome first = upgrade(how, old.workDir());
+        QVERIFY2(first.ok, qPrintable(first.text));
+        if (how == "admin")
+            QVERIFY2(first.text.contains(
+                         QString("from schema version 1 to %1").arg(tv::schema::newestSchemaVersion())),
+                     qPrintable(first.text));
+
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
+        QCOMPARE(old.rows(), rows);
+        if (old.onServer()) // every text column as wide as the program declares it
+            for (const tv::schema::TableDef& t : tv::schema::mainTables())
+                for (const tv::schema::FieldDef& f : t.fields)
+                    if (f.type == tv::FieldType::String || f.type == tv::FieldType::FixedString)
+                        QVERIFY2(
+                            old.width(t.name, f.name) == f.size,
+                            qPrintable(
+                                QString("%1.%2: %3").arg(t.name, f.name).arg(old.width(t.name, f.name))));
+        // The widths now hold what shops type.
+        old.db().exec("UPDATE cheque SET fone = ?, agencia = ? WHERE status = 'D'",
+                      {"(11) 98765-4321 RAMAL 22", "1234-5"});
+
+        const auto columns = old.columns();
+        const auto widened = old.rows();
+        const Outcome second = upgrade(how, old.workDir());
+        QVERIFY2(second.ok, qPrintable(second.text));
+        if (how == "admin")
+            QVERIFY2(second.text.contains("nothing to upgrade"), qPrintable(second.text));
+        QCOMPARE(old.columns(), columns);
+        QCOMPARE(old.rows(), widened);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // The cheque list's order indexes come to hold the columns its filter and total read, besides
+    // their order; every row stays, and a second upgrade changes nothing.
+    void upgradeGivesTheListsIndexesTheColumnsTheyCarry_data() { addCases(); }
+    void upgradeGivesTheListsIndexesTheColumnsTheyCarry() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QMap<QString, QStringList> first, newest;
+        for (const tv::schema::IndexDef& index : tv::schema::table("cheque").indexes) {
+            first[index.name] = index.columns + QStringList{"rid"};
+            newest[index.name] = first[index.name] + index.covering;
+        }
+        QVERIFY(first != newest);
+        QCOMPARE(old.indexColumns("cheque"), first);
+        const auto rows = old.rows();
+
+        const Outcome upgraded = upgrade(how, old.workDir());
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.rows(), rows);
+
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.rows(), rows);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // A step that cannot finish (here the version cannot be written) leaves the database as it
+    // was, its wider columns included, and says why.
+    void aFailedUpgradeChangesNothing_data() { addCases(); }
+    void aFailedUpgradeChangesNothing() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        old.db().exec(
+            old.onServer()
+                ? "CREATE TABLE esquema (versao integer CHECK (versao < 2), rid bigserial PRIMARY KEY)"
+                : "CREATE TABLE esquema (versao INTEGER CHECK (versao < 2), rid INTEGER PRIMARY KEY "
+                  "AUTOINCREMENT)");
+        const auto rows = old.rows();
+        const auto columns = old.columns();
+
+        const Outcome out = upgrade(how, old.workDir());
+        QVERIFY(!out.ok);
+        QVERIFY2(out.text.contains("Não foi possível atualizar o banco de dados da versão 1 para a 2"),
+                 qPrintable(out.text));
+        QVERIFY2(out.text.contains("versao", Qt::CaseInsensitive) ||
+                     out.text.contains("check", Qt::CaseInsensitive),
+                 qPrintable(out.text)); // the engine's reason
+        QCOMPARE(old.rows(), rows);
+        QCOMPARE(old.columns(), columns);
+        QCOMPARE(old.versionRows(), QList<int>{});
+        if (old.onServer())
+            QCOMPARE(old.width("cheque", "fone"), 10);
+    }
+
+    // Workstations started together: every one opens the database, one upgrades it.
+    void workstationsStartedTogetherUpgradeOnce_data() { addBackends(); }
+    void workstationsStartedTogetherUpgradeOnce() {
+        QFETCH(Backend, backend);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        const auto rows = old.rows();
+        // On the server, another workstation's transaction holds the cheque table until every
+        // upgrader is waiting, so that all of them start before any can finish.
+        if (old.onServer()) {
+            old.db().startTransaction();
+            old.db().exec("LOCK TABLE cheque IN SHARE MODE");
+        }
+        std::vector<std::unique_ptr<QProcess>> started;
+        for (int i = 0; i < 4; ++i)
+            started.push_back(startAdminUpgrade(old.workDir()));
+        if (old.onServer()) {
+            QTRY_COMPARE_WITH_TIMEOUT(old.waitingConnections(), 4, 60000);
+            old.db().commit();
+        }
+        int upgraded = 0;
+        for (const auto& p : started) {
+            const Outcome out = finish(*p);
+            QVERIFY2(out.ok, qPrintable(out.text));
+            if (out.text.contains("Upgraded"))
+                ++upgraded;
+            else
+                QVERIFY2(out.text.contains("nothing to upgrade"), qPrintable(out.text));
+        }
+        QCOMPARE(upgraded, 1);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+        QCOMPARE(old.rows(), rows);
+    }
+
+    // A database made now is at the newest version and has nothing to upgrade.
+    void aNewDatabaseIsAtTheNewestVersion_data() { addBackends(); }
+    void aNewDatabaseIsAtTheNewestVersion() {
+        QFETCH(Backend, backend);
+        QTemporaryDir temp;
+        const QString dir = temp.filePath("novo");
+        QString database;
+        if (backend == Backend::Server) {
+            database = "tv_upgrade_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            tv::test::makeServerDemo(dir, database, false);
+        } else {
+            tv::test::makeDemo(dir, false);
+        }
+        const Outcome out = finish(*startAdminUpgrade(dir));
+        if (!database.isEmpty())
+            tv::test::pgAdminExec(QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+        QVERIFY2(out.ok, qPrintable(out.text));
+        QVERIFY2(out.text.contains(QString("is at schema version %1: nothing to upgrade")
+                                       .arg(tv::schema::newestSchemaVersion())),
+                 qPrintable(out.text));
+    }
+};
+
+int main(int argc, char** argv) {
+    TarvolinApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestUpgrade test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_upgrade.moc"
