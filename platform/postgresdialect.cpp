@@ -224,6 +224,7 @@ public:
 protected:
     // The server puts nulls last in ascending order unless told.
     QString nullsFirst(const QString& column) const override { return column + " NULLS FIRST"; }
+    QString nullsLastDescending(const QString& column) const override { return column + " DESC NULLS LAST"; }
 
 private:
     PostgresFilterDialect filters_;

@@ -15,4 +15,13 @@ QStringList SqlDialect::keyOrder(const QStringList& columns, const QString& key)
     return terms;
 }
 
+QStringList SqlDialect::keyOrderDescending(const QStringList& columns, const QString& key) const {
+    QStringList terms;
+    for (const QString& column : columns)
+        if (column != key)
+            terms << nullsLastDescending(column);
+    terms << key + " DESC";
+    return terms;
+}
+
 } // namespace tv

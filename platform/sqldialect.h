@@ -92,6 +92,8 @@ public:
     // SQLite keeps them; the key is never null and stays plain. The table cursor orders by this and
     // the indexes are made with it, so the index of an order serves that order on both engines.
     QStringList keyOrder(const QStringList& columns, const QString& key) const;
+    // The same order backwards (nulls last), for reading a list back from a row.
+    QStringList keyOrderDescending(const QStringList& columns, const QString& key) const;
 
     // The table as the FROM clause of a statement that reads the list in the order of the index
     // `index` (its name in the database; empty for the key's order): SQLite takes conditions such as
@@ -122,6 +124,8 @@ public:
 protected:
     // An ordering column other than the key, ascending with nulls first.
     virtual QString nullsFirst(const QString& column) const = 0;
+    // An ordering column other than the key, descending with nulls last.
+    virtual QString nullsLastDescending(const QString& column) const = 0;
 };
 
 const SqlDialect& sqliteDialect();

@@ -160,6 +160,8 @@ public:
 protected:
     // SQLite puts nulls first in ascending order by itself.
     QString nullsFirst(const QString& column) const override { return column; }
+    // and last in descending order.
+    QString nullsLastDescending(const QString& column) const override { return column + " DESC"; }
 
 private:
     SqliteFilterDialect filters_;

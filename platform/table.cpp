@@ -17,55 +17,19 @@ namespace {
 constexpr int kReadAhead = 64;
 // Beyond this many cached rows the cache starts again; a screen needs far fewer.
 constexpr int kCacheLimit = 4096;
-// Rows whose ordering columns a write reads at once while it finds the row's place in the list.
-constexpr int kProbes = 64;
+// Keys read at once when the list is read on from a page it holds, or at a position far from
+// them: a few screens of rows.
+constexpr int kKeyPage = 128;
 
 bool isIdentifier(const QString& name) {
     static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
     return re.match(name).hasMatch();
 }
 
-// Orders stored values the way both databases order them: nulls first, numbers by value, texts
-// by their UTF-8 bytes (SQLite's BINARY and PostgreSQL's "C" collation).
-int compareStored(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    const auto numeric = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (numeric(a) && numeric(b)) {
-        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
-            const qint64 x = a.toLongLong(), y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const QByteArray x = a.typeId() == QMetaType::QByteArray ? a.toByteArray() : a.toString().toUtf8();
-    const QByteArray y = b.typeId() == QMetaType::QByteArray ? b.toByteArray() : b.toString().toUtf8();
-    const int c = x.compare(y);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 } // namespace
 
 Table::Table(Database& db, QString tableName, QObject* parent)
-    : QObject(parent), db_(db), tableName_(std::move(tableName)) {
+    : QObject(parent), db_(db), tableName_(std::move(tableName)), keys_(kKeyPage) {
     if (!isIdentifier(tableName_))
         throw DbError(QString("Nome de tabela inválido: %1").arg(tableName_));
 }
@@ -113,23 +77,21 @@ void Table::takeBack() {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
         cache_.remove(it->key);
         if (it->kind == Undo::Kind::Inserted) {
-            const int at = it->position < int(keys_.size()) && keys_[size_t(it->position)] == it->key
-                               ? it->position
-                               : positionOf(it->key);
+            const int at = keys_.heldKey(it->position) == it->key ? it->position : keys_.find(it->key);
             if (at < 0)
                 continue;
-            keys_.erase(keys_.begin() + at);
+            keys_.erase(at);
             if (!controlsDisabled())
                 emit rowRemoved(at);
         } else {
-            const int at = std::clamp(it->position, 0, int(keys_.size()));
-            keys_.insert(keys_.begin() + at, it->key);
+            const int at = std::clamp(it->position, 0, keys_.size());
+            keys_.insert(at, it->key);
             if (!controlsDisabled())
                 emit rowInserted(at);
         }
     }
-    const int back = positionOf(keyBeforeWrites_);
-    pos_ = back >= 0 ? back : (keys_.empty() ? -1 : std::clamp(pos_, 0, int(keys_.size()) - 1));
+    const int back = keys_.find(keyBeforeWrites_);
+    pos_ = back >= 0 ? back : (keys_.empty() ? -1 : std::clamp(pos_, 0, keys_.size() - 1));
     eof_ = bof_ = keys_.empty();
     notify(&Table::currentChanged);
 }
@@ -255,7 +217,7 @@ void Table::close() {
         return;
     buffer_.clear();
     original_.clear();
-    keys_.clear();
+    keys_.reset(0);
     cache_.clear();
     lookupCache_.clear();
     source_.reset();
@@ -269,34 +231,30 @@ void Table::close() {
 }
 
 void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
-    const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
-    const QString index =
-        plan.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan.indexName).toLower();
-    const QString select = "SELECT " + keyColumn_ +
-                           (sumField ? ", " + sumField->name().toLower() : QString()) + " FROM " +
-                           db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan) + orderBy(plan);
-    qint64 cents = 0;
-    std::function<void(double, bool)> onValue;
-    if (sumField)
-        onValue = [&cents](double v, bool isNull) {
-            if (!isNull)
-                cents += centavosabnt(v);
-        };
-    std::vector<qint64> keys = source_->keys(select, plan.where.params, onValue);
+    const auto [count, cents] = countAndTotal(plan);
 
-    // Only now that the read succeeded does the cursor change.
+    // Only now that the count succeeded does the cursor change; a failure placing the record it
+    // stays on puts the list back as it was.
     const int oldPos = pos_;
+    const Plan oldPlan = plan_;
+    const KeyPages oldKeys = keys_;
     plan_ = plan;
-    keys_ = std::move(keys);
+    keys_.reset(count);
+    int pos = -1;
+    try {
+        if (!keys_.empty()) {
+            pos = goFirst ? 0 : placeOfKey(keepKey);
+            if (pos < 0)
+                pos = std::clamp(oldPos, 0, keys_.size() - 1);
+        }
+    } catch (...) {
+        plan_ = oldPlan;
+        keys_ = oldKeys;
+        throw;
+    }
     cache_.clear();
     lookupCache_.clear();
     sumCents_ = cents;
-    int pos = -1;
-    if (!keys_.empty()) {
-        pos = goFirst ? 0 : positionOf(keepKey);
-        if (pos < 0)
-            pos = std::clamp(oldPos, 0, int(keys_.size()) - 1);
-    }
     pos_ = pos;
     eof_ = bof_ = keys_.empty();
     if (db_.inTransaction()) { // rows of this transaction may be among the keys now
@@ -306,6 +264,215 @@ void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
     }
     notify(&Table::reset);
     notify(&Table::currentChanged);
+}
+
+// The number of rows the plan shows and the total of the sum field in cents, from one aggregate.
+// Each amount is rounded to the cent as it is shown: an amount that lies within a hair of a whole
+// number of cents, as one typed to the cent does, is that number, rounded by the database the way
+// centavosabnt() rounds it; the few others are read and rounded here.
+std::pair<int, qint64> Table::countAndTotal(const Plan& plan) {
+    const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
+    QString select = "SELECT count(*)";
+    QString whole;
+    if (sumField) {
+        const QString v = sumField->name().toLower();
+        whole = QString("abs(%1) < 100000000000 AND abs(%1 * 100 - round(%1 * 100)) < 0.000001").arg(v);
+        select += QString(", sum(CASE WHEN %1 THEN CAST(round(%2 * 100) AS BIGINT) END), "
+                          "count(CASE WHEN %2 IS NOT NULL AND NOT (%1) THEN 1 END)")
+                      .arg(whole, v);
+    }
+    const QVariantList totals =
+        source_->select(select + " FROM " + tableName_ + whereSql(plan), plan.where.params).value(0);
+    const int count = int(totals.value(0).toLongLong());
+    qint64 cents = 0;
+    if (sumField) {
+        cents = qint64(totals.value(1).toDouble());
+        if (totals.value(2).toLongLong() > 0) {
+            const QString v = sumField->name().toLower();
+            const auto others =
+                source_->select("SELECT " + v + " FROM " + tableName_ +
+                                    whereSql(plan, v + " IS NOT NULL AND NOT (" + whole + ")"),
+                                plan.where.params);
+            for (const QVariantList& row : others)
+                cents += centavosabnt(row.first().toDouble());
+        }
+    }
+    return {count, cents};
+}
+
+// ---- the list's pages ----
+
+// The ordering columns a page reads besides the key, in order.
+QStringList Table::orderedColumns() const {
+    QStringList columns;
+    for (const QString& c : plan_.orderColumns)
+        if (c != keyColumn_)
+            columns << c;
+    return columns;
+}
+
+// The rows after a row in the list's order (nulls first, then the key), as a condition the index
+// can start from: the leading column's range, then the ties column by column.
+QString Table::rowsAfter(const KeyedRow& row, QVariantList& params) const {
+    const QStringList columns = orderedColumns();
+    QString sql;
+    QString close;
+    if (!columns.isEmpty() && !row.order.value(0).isNull()) {
+        sql = columns.first() + " >= ? AND ";
+        params << row.order.value(0);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        const QVariant v = row.order.value(i);
+        if (v.isNull()) {
+            sql += "(" + c + " IS NOT NULL OR (" + c + " IS NULL AND ";
+        } else {
+            sql += "(" + c + " > ? OR (" + c + " = ? AND ";
+            params << v << v;
+        }
+        close += "))";
+    }
+    params << row.key;
+    return "(" + sql + keyColumn_ + " > ?" + close + ")";
+}
+
+// The rows before a row in the list's order, the ties of its columns from `from` on.
+QString Table::rowsBefore(const KeyedRow& row, QVariantList& params, int from) const {
+    const QStringList columns = orderedColumns();
+    QString sql;
+    QString close;
+    for (int i = from; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        const QVariant v = row.order.value(i);
+        if (v.isNull()) {
+            sql += "(" + c + " IS NULL AND ";
+            close += ")";
+        } else {
+            sql += "(" + c + " IS NULL OR " + c + " < ? OR (" + c + " = ? AND ";
+            params << v << v;
+            close += "))";
+        }
+    }
+    params << row.key;
+    return "(" + sql + keyColumn_ + " < ?" + close + ")";
+}
+
+std::vector<KeyedRow> Table::pageOf(const QString& conditions, QVariantList params, bool descending,
+                                    int limit, int offset) {
+    const QStringList columns = orderedColumns();
+    const QString index =
+        plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
+    const QStringList order = descending ? db_.sqlDialect().keyOrderDescending(plan_.orderColumns, keyColumn_)
+                                         : db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_);
+    QString sql = "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
+                  db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan_, conditions) +
+                  " ORDER BY " + order.join(", ") + " LIMIT ?";
+    params << limit;
+    if (offset > 0) {
+        sql += " OFFSET ?";
+        params << offset;
+    }
+    std::vector<KeyedRow> rows;
+    for (QVariantList& values : source_->select(sql, params)) {
+        KeyedRow row;
+        row.key = values.takeFirst().toLongLong();
+        row.order = std::move(values);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit) {
+    QVariantList params = plan_.where.params;
+    const QString conditions = from ? rowsAfter(*from, params) : QString();
+    return pageOf(conditions, params, false, limit);
+}
+
+// Read back from a row with a value, the rows up to that value are a range of the index, and the
+// nulls, which come first, a range of their own.
+std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
+    QVariantList params = plan_.where.params;
+    const QStringList columns = orderedColumns();
+    if (!from || columns.isEmpty() || from->order.value(0).isNull()) {
+        const QString conditions = from ? rowsBefore(*from, params) : QString();
+        return pageOf(conditions, params, true, limit);
+    }
+    params << from->order.value(0);
+    const QString upTo = columns.first() + " <= ? AND " + rowsBefore(*from, params);
+    std::vector<KeyedRow> rows = pageOf(upTo, params, true, limit);
+    if (int(rows.size()) < limit) {
+        const std::vector<KeyedRow> nulls =
+            pageOf(columns.first() + " IS NULL", plan_.where.params, true, limit - int(rows.size()));
+        rows.insert(rows.end(), nulls.begin(), nulls.end());
+    }
+    return rows;
+}
+
+std::vector<KeyedRow> Table::fromPosition(int position, int limit) {
+    return pageOf(QString(), plan_.where.params, false, limit, position);
+}
+
+qint64 Table::keyAt(int position) const {
+    if (const auto held = keys_.heldKey(position))
+        return *held;
+    return keys_.key(position, *const_cast<Table*>(this));
+}
+
+// A row's ordering columns when it is in the list (it meets the filter).
+std::optional<KeyedRow> Table::orderedRow(qint64 key) {
+    const QStringList columns = orderedColumns();
+    QVariantList params = plan_.where.params;
+    params << key;
+    const auto rows = source_->select("SELECT " + (columns.isEmpty() ? keyColumn_ : columns.join(", ")) +
+                                          " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"),
+                                      params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return KeyedRow{key, columns.isEmpty() ? QVariantList() : rows.first()};
+}
+
+// How many rows of the list come before a row: the index entries before its place, counted as the
+// ranges of the index that hold them (the nulls, the values below the row's, and its ties).
+int Table::rowsBeforeRow(const KeyedRow& row) {
+    const QString index =
+        plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
+    const QString table = db_.sqlDialect().inIndexOrder(tableName_, index);
+    const QStringList columns = orderedColumns();
+    QStringList counts;
+    QVariantList params;
+    const auto count = [&](const QString& condition, const QVariantList& values) {
+        params += plan_.where.params;
+        counts << "(SELECT count(*) FROM " + table + whereSql(plan_, condition) + ")";
+        params += values;
+    };
+    if (columns.isEmpty() || row.order.value(0).isNull()) {
+        QVariantList values;
+        const QString before = rowsBefore(row, values);
+        count(before, values);
+    } else {
+        const QString& c = columns.first();
+        const QVariant v = row.order.value(0);
+        count(c + " IS NULL", {});
+        count(c + " < ?", {v});
+        QVariantList ties{v};
+        const QString tied = c + " = ? AND " + rowsBefore(row, ties, 1);
+        count(tied, ties);
+    }
+    return int(source_->select("SELECT " + counts.join(" + "), params).value(0).value(0).toLongLong());
+}
+
+// The position of a record in the list, counted when its page is not held; -1 when the list does
+// not show it.
+int Table::placeOfKey(qint64 key) {
+    const int held = keys_.find(key);
+    if (held >= 0 || key <= 0)
+        return held;
+    const std::optional<KeyedRow> row = orderedRow(key);
+    if (!row)
+        return -1;
+    const int at = std::min(rowsBeforeRow(*row), keys_.size() - 1);
+    keys_.hold(at, *row);
+    return keys_.heldKey(at) == key ? at : -1;
 }
 
 void Table::requireOpen() const {
@@ -384,7 +551,7 @@ void Table::first() {
 
 void Table::last() {
     requireBrowse("mover");
-    pos_ = int(keys_.size()) - 1;
+    pos_ = keys_.size() - 1;
     eof_ = bof_ = keys_.empty();
     notify(&Table::currentChanged);
 }
@@ -392,7 +559,7 @@ void Table::last() {
 void Table::next() {
     requireBrowse("mover");
     bof_ = false;
-    if (pos_ + 1 < int(keys_.size())) {
+    if (pos_ + 1 < keys_.size()) {
         ++pos_;
         eof_ = false;
         notify(&Table::currentChanged);
@@ -417,23 +584,18 @@ void Table::setRecNo(int recNo) {
     requireBrowse("mover");
     if (keys_.empty())
         return;
-    pos_ = std::clamp(recNo, 1, int(keys_.size())) - 1;
+    pos_ = std::clamp(recNo, 1, keys_.size()) - 1;
     eof_ = bof_ = false;
     notify(&Table::currentChanged);
 }
 
 bool Table::gotoRecordKey(qint64 key) {
     requireBrowse("mover");
-    const int at = positionOf(key);
+    const int at = placeOfKey(key);
     if (at < 0)
         return false;
     setRecNo(at + 1);
     return true;
-}
-
-int Table::positionOf(qint64 key) const {
-    const auto it = std::find(keys_.begin(), keys_.end(), key);
-    return it == keys_.end() ? -1 : int(it - keys_.begin());
 }
 
 // ---- searching ----
@@ -462,7 +624,7 @@ bool Table::findKey(const QVariantList& values) {
                                           whereSql(plan_, conds.join(" AND ")) + orderBy(plan_) + " LIMIT 16",
                                       params);
     for (const auto& row : rows) {
-        const int p = positionOf(row.first().toLongLong());
+        const int p = placeOfKey(row.first().toLongLong());
         if (p >= 0) {
             pos_ = p;
             eof_ = bof_ = false;
@@ -499,7 +661,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
                                           orderBy(plan_) + " LIMIT 16",
                                       params);
     for (const auto& row : rows) {
-        const int p = positionOf(row.first().toLongLong());
+        const int p = placeOfKey(row.first().toLongLong());
         if (p >= 0) {
             pos_ = p;
             eof_ = bof_ = false;
@@ -569,7 +731,7 @@ const Table::Row& Table::rowFor(qint64 key, int position) {
     if (const Row* row = cachedRow(key))
         return *row;
     lastRead_ = previous;
-    const int n = int(keys_.size());
+    const int n = keys_.size();
     // Read ahead only while walking: a jump reads just the row it lands on.
     const bool forward = position > 0 && lastRead_ == position - 1;
     const bool backward = !forward && position + 1 < n && lastRead_ == position + 1;
@@ -588,29 +750,29 @@ const Table::Row& Table::rowFor(qint64 key, int position) {
 void Table::readRows(int first, int count) {
     requireOpen();
     const int from = std::max(0, first);
-    const int to = std::min(int(keys_.size()), first + count);
+    const int to = std::min(keys_.size(), first + count);
     std::vector<qint64> wanted;
     for (int i = from; i < to; ++i)
-        if (!cachedRow(keys_[size_t(i)]))
-            wanted.push_back(keys_[size_t(i)]);
+        if (const qint64 key = keyAt(i); !cachedRow(key))
+            wanted.push_back(key);
     if (!wanted.empty())
         fetch(wanted);
 }
 
 QVariant Table::valueAt(int row, int fieldIndex) {
     requireOpen();
-    if (row < 0 || row >= int(keys_.size()) || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+    if (row < 0 || row >= keys_.size() || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
         return QVariant();
     const Field& f = *fields_[size_t(fieldIndex)];
     const bool editing = (state_ == State::Edit && row == pos_);
     if (f.isLookup()) {
         const Field::Lookup& lk = f.lookup();
         const int keyIndex = field(lk.keyField).index();
-        const QVariant key = editing ? buffer_[keyIndex] : rowFor(keys_[size_t(row)], row).values[keyIndex];
+        const QVariant key = editing ? buffer_[keyIndex] : rowFor(keyAt(row), row).values[keyIndex];
         const QString name = lk.table->lookupValue(lk.tableKeyField, key, lk.resultField).toString();
         return name.isNull() ? QVariant() : QVariant(f.size() > 0 ? name.left(f.size()) : name);
     }
-    return editing ? buffer_[fieldIndex] : rowFor(keys_[size_t(row)], row).values[fieldIndex];
+    return editing ? buffer_[fieldIndex] : rowFor(keyAt(row), row).values[fieldIndex];
 }
 
 QString Table::textAt(int row, int fieldIndex) {
@@ -794,99 +956,22 @@ QString Table::unchangedSince(QVariantList& params) const {
     return sql;
 }
 
-// The ordering columns of a row as stored, when it meets the filter (nothing when it does not).
-std::optional<QVariantList> Table::placeOf(qint64 key) {
-    QVariantList params = plan_.where.params;
-    params << key;
-    const auto rows = source_->select(
-        "SELECT " + orderColumnsSql() + " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"), params);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
-// The ordering columns, with the key itself left for the caller (it knows every key).
-QString Table::orderColumnsSql() const {
-    QStringList cols;
-    for (const QString& c : plan_.orderColumns)
-        cols << (c == keyColumn_ ? QString("NULL") : c);
-    return cols.join(", ");
-}
-
-// The ordering columns of the rows with these keys (at most kProbes); a row deleted meanwhile by
-// another workstation reads as nulls.
-QHash<qint64, QVariantList> Table::orderValuesOf(const std::vector<qint64>& keys) {
-    QStringList marks;
-    QVariantList params;
-    for (int i = 0; i < kProbes; ++i) { // always as many, so that one statement serves every read
-        marks << "?";
-        params << keys[std::min(size_t(i), keys.size() - 1)];
-    }
-    QHash<qint64, QVariantList> values;
-    for (QVariantList& row :
-         source_->select("SELECT " + keyColumn_ + ", " + orderColumnsSql() + " FROM " + tableName_ +
-                             " WHERE " + keyColumn_ + " IN (" + marks.join(", ") + ")",
-                         params)) {
-        const qint64 k = row.takeFirst().toLongLong();
-        values.insert(k, std::move(row));
-    }
-    for (qint64 k : keys)
-        if (!values.contains(k))
-            values.insert(k, QVariantList(plan_.orderColumns.size()));
-    return values;
-}
-
-// Where the row goes among the keys in the cursor's order: a search that reads the ordering
-// columns of up to kProbes rows spread over the range left at each step, so that a million keys
-// take four reads.
-int Table::insertionPoint(qint64 key, const QVariantList& target) {
-    const QStringList& cols = plan_.orderColumns;
-    const auto compare = [&](qint64 probeKey, const QVariantList& probe) {
-        int c = 0;
-        for (int i = 0; i < cols.size() && c == 0; ++i)
-            c = cols[i] == keyColumn_ ? (probeKey < key ? -1 : (probeKey > key ? 1 : 0))
-                                      : compareStored(probe[i], target[i]);
-        if (c == 0)
-            c = probeKey < key ? -1 : (probeKey > key ? 1 : 0);
-        return c;
-    };
-    int lo = 0, hi = int(keys_.size());
-    while (lo < hi) {
-        const int span = hi - lo;
-        const int count = std::min(span, kProbes);
-        std::vector<int> at;
-        std::vector<qint64> probed;
-        for (int i = 0; i < count; ++i) {
-            at.push_back(lo + int(qint64(span) * i / count));
-            probed.push_back(keys_[size_t(at.back())]);
-        }
-        const QHash<qint64, QVariantList> values = orderValuesOf(probed);
-        int j = 0; // the first probe not before the row
-        while (j < count && compare(probed[size_t(j)], values.value(probed[size_t(j)])) < 0)
-            ++j;
-        const int newLo = j == 0 ? lo : at[size_t(j - 1)] + 1;
-        hi = j == count ? hi : at[size_t(j)];
-        lo = newLo;
-    }
-    return lo;
-}
-
 void Table::placeAfterWrite(qint64 key, int oldPosition) {
     if (oldPosition >= 0) {
-        keys_.erase(keys_.begin() + oldPosition);
+        keys_.erase(oldPosition);
         remember(Undo::Kind::Removed, oldPosition, key);
         if (!controlsDisabled())
             emit rowRemoved(oldPosition);
     }
-    if (const std::optional<QVariantList> place = placeOf(key)) {
-        const int at = insertionPoint(key, *place);
-        keys_.insert(keys_.begin() + at, key);
+    if (const std::optional<KeyedRow> row = orderedRow(key)) {
+        const int at = std::min(rowsBeforeRow(*row), keys_.size());
+        keys_.insert(at, key, &*row);
         remember(Undo::Kind::Inserted, at, key);
         pos_ = at;
         if (!controlsDisabled())
             emit rowInserted(at);
     } else if (!keys_.empty()) {
-        pos_ = std::clamp(oldPosition, 0, int(keys_.size()) - 1);
+        pos_ = std::clamp(oldPosition, 0, keys_.size() - 1);
     } else {
         pos_ = -1;
     }
@@ -905,11 +990,11 @@ void Table::remove() {
                           .arg(tableName_),
                       DbFault::Vanished);
     const int at = pos_;
-    keys_.erase(keys_.begin() + at);
+    keys_.erase(at);
     remember(Undo::Kind::Removed, at, key);
     cache_.remove(key);
     lookupCache_.clear();
-    pos_ = keys_.empty() ? -1 : std::min(at, int(keys_.size()) - 1);
+    pos_ = keys_.empty() ? -1 : std::min(at, keys_.size() - 1);
     eof_ = bof_ = keys_.empty();
     if (!controlsDisabled())
         emit rowRemoved(at);

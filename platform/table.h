@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/field.h"
 #include "platform/filter.h"
+#include "platform/keypages.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,14 +19,17 @@ class RowSource;
 
 // A table cursor over one table of a database, with the fields it declares in order.
 //
-// It is a keyset cursor: opening runs one query for the keys of the rows that meet the filter, in
-// the order of the selected index, and rows are read in blocks through a small cache as they are
-// visited or shown. Nothing holds every row of a large table in memory.
+// It is a keyset cursor: opening counts the rows that meet the filter (and adds up the total) in one
+// query, and the keys are read in pages in the order of the selected index, each page from where the
+// one before it ended, as the rows are visited or shown; a record's place in the list is the number
+// of rows before it in that order. Rows are read in blocks through a small cache. Nothing holds
+// every row or every key of a large table in memory, and a page costs the same however long the
+// list is.
 //
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
 // it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken
 // back or put back, so the cursor never shows what the database does not hold.
-class Table : public QObject, private TransactionParticipant, private FieldStore {
+class Table : public QObject, private TransactionParticipant, private FieldStore, private KeyPages::Reader {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -81,7 +85,7 @@ public:
     // the table shows it, whatever index or position came in between.
     qint64 recordKey() const { return currentKey(); }
     bool gotoRecordKey(qint64 key);
-    int recordCount() const { return int(keys_.size()); }
+    int recordCount() const { return keys_.size(); }
     bool isEmpty() const { return keys_.empty(); }
 
     // Searches values of the leading columns of the selected index (exact match).
@@ -124,8 +128,8 @@ public:
     void enableControls();
     bool controlsDisabled() const { return disabled_ > 0; }
 
-    // A numeric field whose displayed amounts (rounded to cents) are added up while the keys are
-    // read; sumCents() gives the total of the rows shown at the last open, filter or refresh.
+    // A numeric field whose displayed amounts (rounded to cents) are added up with the count of the
+    // rows; sumCents() gives the total of the rows shown at the last open, filter or refresh.
     void setSumField(const QString& name);
     qint64 sumCents() const { return sumCents_; }
 
@@ -167,6 +171,19 @@ private:
         int position;
         qint64 key;
     };
+    // The list's pages, read through the selected index.
+    std::vector<KeyedRow> after(const KeyedRow* from, int limit) override;
+    std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
+    std::vector<KeyedRow> fromPosition(int position, int limit) override;
+    std::vector<KeyedRow> pageOf(const QString& conditions, QVariantList params, bool descending, int limit,
+                                 int offset = 0);
+    QStringList orderedColumns() const;
+    QString rowsAfter(const KeyedRow& row, QVariantList& params) const;
+    QString rowsBefore(const KeyedRow& row, QVariantList& params, int from = 0) const;
+    std::optional<KeyedRow> orderedRow(qint64 key);
+    int rowsBeforeRow(const KeyedRow& row);
+    int placeOfKey(qint64 key);
+    std::pair<int, qint64> countAndTotal(const Plan& plan);
     void transactionEnded(bool committed) override;
     void remember(Undo::Kind kind, int position, qint64 key);
     void noteFirstWrite();
@@ -179,11 +196,7 @@ private:
     const Row& rowFor(qint64 key, int position);
     const Row* cachedRow(qint64 key) const;
     void fetch(const std::vector<qint64>& keys);
-    int positionOf(qint64 key) const;
-    std::optional<QVariantList> placeOf(qint64 key);
-    QString orderColumnsSql() const;
-    QHash<qint64, QVariantList> orderValuesOf(const std::vector<qint64>& keys);
-    int insertionPoint(qint64 key, const QVariantList& target);
+    qint64 keyAt(int position) const;
     QString unchangedSince(QVariantList& params) const;
     void placeAfterWrite(qint64 key, int oldPosition);
     void requireBrowse(const char* what) const;
@@ -191,7 +204,7 @@ private:
     std::optional<ColumnInfo> resolve(const QString& name) const;
     void notify(void (Table::*signal)());
     void setState(State s);
-    qint64 currentKey() const { return pos_ >= 0 ? keys_[size_t(pos_)] : 0; }
+    qint64 currentKey() const { return pos_ >= 0 ? keyAt(pos_) : 0; }
 
     Database& db_;
     QString tableName_;
@@ -209,7 +222,7 @@ private:
     QString filterText_;
     bool filtered_ = false;
     Plan plan_;
-    std::vector<qint64> keys_;
+    mutable KeyPages keys_; // filled as positions are asked for: a cache of the list's order
     int pos_ = -1;
     int lastRead_ = -2; // the position whose row was read last (read-ahead follows a walk)
     bool eof_ = true;

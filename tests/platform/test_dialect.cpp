@@ -104,20 +104,29 @@ public:
     KeyQueryPlans(const KeyQueryPlans&) = delete;
     KeyQueryPlans& operator=(const KeyQueryPlans&) = delete;
 
-    // The plan of the last statement that read the keys of the whole list in order (not a search);
-    // empty when there was none.
-    QString lastListPlan(const QString& keyQuery) {
-        const auto last = std::find_if(ran_.crbegin(), ran_.crend(), [&](const Ran& ran) {
-            return ran.text.contains(keyQuery) && ran.text.contains(" ORDER BY ") &&
-                   !ran.text.contains("LIMIT");
+    // The plan of the last statement that read a page of the list's keys in order (not a search,
+    // which reads a fixed number of rows); empty when there was none.
+    QString lastPagePlan(const QString& keyQuery) {
+        static const QRegularExpression pageLimit("LIMIT (\\?|\\$\\d+)");
+        return lastPlan([&](const QString& text) {
+            return text.contains(keyQuery) && text.contains(" ORDER BY ") && text.contains(pageLimit);
         });
+    }
+    // The plan of the last statement that counted the list's rows; empty when there was none.
+    QString lastCountPlan(const QString& countQuery) {
+        return lastPlan([&](const QString& text) { return text.contains(countQuery); });
+    }
+
+private:
+    QString lastPlan(const std::function<bool(const QString&)>& which) {
+        const auto last =
+            std::find_if(ran_.crbegin(), ran_.crend(), [&](const Ran& ran) { return which(ran.text); });
         if (last == ran_.crend())
             return QString();
         // A copy: explaining runs a statement, which the watch records too.
         return sqlite_ ? sqlitePlan(Ran(*last)) : last->text;
     }
 
-private:
     struct Ran {
         QString text; // the statement, or the server's explanation with the statement in it
         int sorts = 0;
@@ -233,9 +242,9 @@ private slots:
         }
     }
     // The order a table cursor reads a list in is the order its index keeps: the engine reads the
-    // index and never sorts the list, or a million cheques would be sorted at every opening. The
-    // cheque list's total and filters read only what its order's index holds, so the index is read
-    // alone.
+    // index and never sorts the list, or a million cheques would be sorted at every page. The
+    // cheque list's total and filters read only what its order's indexes hold, so the count and the
+    // total read an index alone.
     void theIndexServesTheListsOrder() {
         QFETCH(Backend, backend);
         QFETCH(QString, table);
@@ -251,19 +260,41 @@ private slots:
         const bool covered = !def.index(index)->covering.isEmpty();
         if (covered)
             t.setSumField("valor");
-        KeyQueryPlans plans(*b.db, backend);
         t.open();
-        const QString plan = plans.lastListPlan(
-            QString("SELECT %1%2 FROM %3").arg(def.keyColumn, covered ? ", valor" : "", table));
+        for (int i = 0; i < 3; ++i) { // rows the filters show
+            t.append();
+            for (const schema::FieldDef& f : def.fields)
+                if (f.type == FieldType::String)
+                    t.field(f.name).setValue(QString("SILVA %1").arg(i));
+                else if (f.type == FieldType::Date)
+                    t.field(f.name).setValue(QDate(2024, 1, 1 + i));
+                else if (f.type == FieldType::Integer) // keys that are not drawn
+                    t.field(f.name).setValue(i + 1);
+            t.post();
+        }
+        KeyQueryPlans plans(*b.db, backend);
+        t.refresh();
+        t.first();
+        t.readRows(0, 17); // the first page, as a grid shows it
+        const QString plan = plans.lastPagePlan(QString("SELECT %1").arg(def.keyColumn));
         QVERIFY2(!plan.isEmpty(), "the list's query was not seen");
         QVERIFY2(plan.contains(schema::sqlIndexName(def, *def.index(index))), qPrintable(plan));
         if (backend == Backend::Local)
             QVERIFY2(!plan.contains("TEMP B-TREE") && plan.endsWith(" 0 sorts"), qPrintable(plan));
         else
             QVERIFY2(!plan.contains("Sort"), qPrintable(plan));
-        if (covered)
+        if (covered) {
             QVERIFY2(plan.contains(backend == Backend::Local ? "COVERING INDEX" : "Index Only Scan"),
                      qPrintable(plan));
+        }
+        // A filtered count reads the index alone; a count of the whole table the server may take
+        // from the table itself.
+        if (covered && !filter.isEmpty()) {
+            const QString count = plans.lastCountPlan("SELECT count(*), sum(");
+            QVERIFY2(!count.isEmpty(), "the list's count was not seen");
+            QVERIFY2(count.contains(backend == Backend::Local ? "COVERING INDEX" : "Index Only Scan"),
+                     qPrintable(count));
+        }
     }
 
     // ---- keys the database draws ----

@@ -352,6 +352,96 @@ private slots:
         QCOMPARE(t->recNo(), placed);
     }
 
+    // The list is read a page at a time from where the page before it ended: opening it and showing
+    // its first page read as many rows for a long list as for a short one, and walking it forwards,
+    // backwards or jumping about gives the rows in the order one read of every key gives them,
+    // ties and nulls included.
+    void aPageCostsTheSameHoweverLongTheList_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("index");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* index : {"", "nome", "data"})
+                QTest::addRow("%s '%s'", backendName(backend), index) << backend << index;
+    }
+    void aPageCostsTheSameHoweverLongTheList() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, index);
+        struct RowsRead : StatementObserver {
+            qint64 rows = 0;
+            int statements = 0;
+            void statementRun(const QString&, const QVariantList&, qint64 n) override {
+                rows += n;
+                ++statements;
+            }
+        };
+        QList<qint64> firstPageRows;
+        for (int listed : {600, 2400}) {
+            PlatformTables b(backend);
+            Transaction fill(*b.db);
+            const QStringList names{"CASTRO", "SILVA", "ANA", "silva", "ÉDSON", "ZÉ"};
+            for (int i = 0; i < listed; ++i) {
+                const QVariant nome = i % 7 == 0 ? QVariant() : QVariant(names[i % names.size()]);
+                const QVariant data =
+                    i % 5 == 0 ? QVariant()
+                               : b.db->toStorage(QDate(2024, 1, 1).addDays(i % 11), FieldType::Date);
+                b.db->exec("INSERT INTO ficha (nome, data, codigo, valor) VALUES (?, ?, ?, ?)",
+                           {nome, data, i % 4, 0.01 * i});
+            }
+            fill.commit();
+            // The order one read of every key gives.
+            const QString nullsFirst = backend == Backend::Local ? QString() : QString(" NULLS FIRST");
+            const QString order = index.isEmpty() ? "rid" : index + nullsFirst + ", rid";
+            QList<qint64> expected;
+            for (const QVariantList& row :
+                 b.db->select("SELECT rid FROM ficha WHERE codigo <> 3 ORDER BY " + order))
+                expected << row.first().toLongLong();
+            const qint64 expectedCents =
+                b.db->selectValue(
+                        "SELECT sum(CAST(round(valor * 100) AS BIGINT)) FROM ficha WHERE codigo <> 3")
+                    .toLongLong();
+
+            auto t = fichaTable(*b.db);
+            t->setSumField("valor");
+            t->setView(index, "codigo <> 3", true);
+            RowsRead read;
+            b.db->setStatementObserver(&read);
+            t->open();
+            t->readRows(0, 17);
+            b.db->setStatementObserver(nullptr);
+            firstPageRows << read.rows;
+            QCOMPARE(t->recordCount(), expected.size());
+            QCOMPARE(t->sumCents(), expectedCents);
+
+            QList<qint64> forwards, backwards;
+            for (t->first(); !t->eof(); t->next())
+                forwards << t->recordKey();
+            QCOMPARE(forwards, expected);
+            t->refresh();
+            for (t->last(); !t->bof(); t->prior())
+                backwards.prepend(t->recordKey());
+            QCOMPARE(backwards, expected);
+            t->refresh();
+            const int n = int(expected.size());
+            for (int at : {n / 2, 5, n - 3, 300, 1, n / 2 + 130}) {
+                t->setRecNo(at);
+                QCOMPARE(t->recordKey(), expected[at - 1]);
+            }
+
+            // A record's place is the number of rows before it, read without the pages before it.
+            t->refresh();
+            t->first();
+            const int middle = int(expected.size() * 2 / 3);
+            read = RowsRead();
+            b.db->setStatementObserver(&read);
+            QVERIFY(t->gotoRecordKey(expected[middle]));
+            b.db->setStatementObserver(nullptr);
+            QCOMPARE(t->recNo(), middle + 1);
+            QVERIFY2(read.rows <= 2, qPrintable(QString::number(read.rows)));
+        }
+        QCOMPARE(firstPageRows[1], firstPageRows[0]);
+        QVERIFY2(firstPageRows[0] < 600 / 2, qPrintable(QString::number(firstPageRows[0])));
+    }
+
     void anotherWorkstationRemovedTheRow_data() { addBackends(); }
     void anotherWorkstationRemovedTheRow() {
         QFETCH(Backend, backend);

@@ -1,0 +1,228 @@
+#include "platform/keypages.h"
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// A row the list was read from: a key below zero stands for a missing row.
+bool readFrom(const KeyedRow& row) {
+    return row.key > 0;
+}
+
+} // namespace
+
+void KeyPages::reset(int count) {
+    count_ = std::max(0, count);
+    stretches_.clear();
+}
+
+int KeyPages::stretchHolding(int position) const {
+    for (size_t i = 0; i < stretches_.size(); ++i)
+        if (position >= stretches_[i].start && position < stretches_[i].end())
+            return int(i);
+    return -1;
+}
+
+std::optional<qint64> KeyPages::heldKey(int position) const {
+    const int s = stretchHolding(position);
+    if (s < 0)
+        return std::nullopt;
+    const Stretch& stretch = stretches_[size_t(s)];
+    return stretch.keys[size_t(position - stretch.start)];
+}
+
+qint64 KeyPages::key(int position, Reader& reader) {
+    if (position < 0 || position >= count_)
+        return 0;
+    if (const auto held = heldKey(position))
+        return *held;
+    load(position, reader);
+    const auto read = heldKey(position);
+    return read ? *read : missing();
+}
+
+int KeyPages::find(qint64 key) const {
+    for (const Stretch& s : stretches_) {
+        const auto it = std::find(s.keys.begin(), s.keys.end(), key);
+        if (it != s.keys.end())
+            return s.start + int(it - s.keys.begin());
+    }
+    return -1;
+}
+
+int KeyPages::held() const {
+    int n = 0;
+    for (const Stretch& s : stretches_)
+        n += int(s.keys.size());
+    return n;
+}
+
+// Reads the page that holds a position: on from the stretch before it when that is near, back from
+// the one after it when that is near, from either end of the list near it, and otherwise from the
+// position itself.
+void KeyPages::load(int position, Reader& reader) {
+    int before = -1, after = -1;
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+        if (stretches_[i].end() <= position)
+            before = int(i);
+        else if (stretches_[i].start > position && after < 0)
+            after = int(i);
+    }
+    const int from = before >= 0 ? stretches_[size_t(before)].end() : 0;
+    const int to = after >= 0 ? stretches_[size_t(after)].start : count_;
+    const Stretch* previous = before >= 0 ? &stretches_[size_t(before)] : nullptr;
+    const Stretch* following = after >= 0 ? &stretches_[size_t(after)] : nullptr;
+    const std::optional<qint64> stopForward =
+        following ? std::optional<qint64>(following->keys.front()) : std::nullopt;
+    const std::optional<qint64> stopBackward =
+        previous ? std::optional<qint64>(previous->keys.back()) : std::nullopt;
+
+    Stretch read;
+    if (position - from < pageRows_ && (!previous || readFrom(previous->tail))) {
+        // On from the stretch before, or from the first row.
+        const int limit = std::min(to - from, position - from + pageRows_);
+        const std::vector<KeyedRow> rows = reader.after(previous ? &previous->tail : nullptr, limit);
+        read.start = from;
+        bool ended = int(rows.size()) < limit;
+        for (const KeyedRow& row : rows) {
+            if (stopForward && row.key == *stopForward) {
+                ended = true;
+                break;
+            }
+            if (read.keys.empty())
+                read.head = row;
+            read.tail = row;
+            read.keys.push_back(row.key);
+        }
+        if (ended)
+            while (read.end() < to)
+                read.keys.push_back(missing());
+    } else if (to - position <= pageRows_ && (!following || readFrom(following->head))) {
+        // Back from the stretch after, or from the last row.
+        const int limit = std::min(to - from, to - position + pageRows_);
+        const std::vector<KeyedRow> rows = reader.before(following ? &following->head : nullptr, limit);
+        std::vector<qint64> backwards;
+        bool ended = int(rows.size()) < limit;
+        for (const KeyedRow& row : rows) {
+            if (stopBackward && row.key == *stopBackward) {
+                ended = true;
+                break;
+            }
+            if (backwards.empty())
+                read.tail = row;
+            read.head = row;
+            backwards.push_back(row.key);
+        }
+        if (ended)
+            while (to - int(backwards.size()) > from)
+                backwards.push_back(missing());
+        read.keys.assign(backwards.rbegin(), backwards.rend());
+        read.start = to - int(read.keys.size());
+    } else {
+        // Far from every stretch: from the position's place in the order.
+        const int limit = std::min(pageRows_, to - position);
+        const std::vector<KeyedRow> rows = reader.fromPosition(position, limit);
+        read.start = position;
+        bool ended = int(rows.size()) < limit;
+        for (const KeyedRow& row : rows) {
+            if (stopForward && row.key == *stopForward) {
+                ended = true;
+                break;
+            }
+            if (read.keys.empty())
+                read.head = row;
+            read.tail = row;
+            read.keys.push_back(row.key);
+        }
+        if (ended)
+            while (read.end() < to)
+                read.keys.push_back(missing());
+    }
+    if (read.keys.empty())
+        return;
+    const auto at = std::find_if(stretches_.begin(), stretches_.end(),
+                                 [&](const Stretch& s) { return s.start > read.start; });
+    stretches_.insert(at, std::move(read));
+    joinNeighbours();
+}
+
+void KeyPages::joinNeighbours() {
+    for (size_t i = 0; i + 1 < stretches_.size();) {
+        Stretch& a = stretches_[i];
+        Stretch& b = stretches_[i + 1];
+        if (a.end() < b.start) {
+            ++i;
+            continue;
+        }
+        a.keys.insert(a.keys.end(), b.keys.begin(), b.keys.end());
+        a.tail = b.tail;
+        stretches_.erase(stretches_.begin() + qsizetype(i + 1));
+    }
+}
+
+void KeyPages::insert(int position, qint64 key, const KeyedRow* row) {
+    position = std::clamp(position, 0, count_);
+    ++count_;
+    const KeyedRow edge = row ? *row : KeyedRow{-1, {}};
+    bool placed = false;
+    for (Stretch& s : stretches_) {
+        if (!placed && position >= s.start && position <= s.end()) {
+            const bool first = position == s.start;
+            const bool last = position == s.end();
+            s.keys.insert(s.keys.begin() + (position - s.start), key);
+            if (first)
+                s.head = edge;
+            if (last)
+                s.tail = edge;
+            placed = true;
+        } else if (s.start >= position) {
+            ++s.start;
+        }
+    }
+    if (!placed)
+        addStretch(position, key, edge);
+    joinNeighbours();
+}
+
+void KeyPages::hold(int position, const KeyedRow& row) {
+    if (position < 0 || position >= count_ || stretchHolding(position) >= 0)
+        return;
+    addStretch(position, row.key, row);
+    joinNeighbours();
+}
+
+void KeyPages::addStretch(int position, qint64 key, const KeyedRow& edge) {
+    Stretch s;
+    s.start = position;
+    s.keys.push_back(key);
+    s.head = s.tail = edge;
+    const auto at = std::find_if(stretches_.begin(), stretches_.end(),
+                                 [&](const Stretch& other) { return other.start > position; });
+    stretches_.insert(at, std::move(s));
+}
+
+// The stretch keeps its edges' values when its first or last key goes: they still say where it was
+// read from.
+void KeyPages::erase(int position) {
+    if (position < 0 || position >= count_)
+        return;
+    --count_;
+    for (size_t i = 0; i < stretches_.size();) {
+        Stretch& s = stretches_[i];
+        if (position >= s.start && position < s.end()) {
+            s.keys.erase(s.keys.begin() + (position - s.start));
+            if (s.keys.empty()) {
+                stretches_.erase(stretches_.begin() + qsizetype(i));
+                continue;
+            }
+        } else if (s.start > position) {
+            --s.start;
+        }
+        ++i;
+    }
+    joinNeighbours();
+}
+
+} // namespace tv

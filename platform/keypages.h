@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+namespace tv {
+
+// A row of a list as its order sees it: its key and its ordering columns as stored.
+struct KeyedRow {
+    qint64 key = 0;
+    QVariantList order;
+};
+
+// The keys of a list in its order, of which only the stretches that were visited are held: a list of
+// a million rows costs the pages it shows, not a read of every key. The list's length is known
+// beforehand (one count); a position not held is read from the nearest stretch on, by the order's
+// values at its edge (a keyset page), or, far from every stretch, from its place in the order.
+//
+// Rows that another workstation removed meanwhile leave the stretches short: the positions left
+// hold keys below zero, which read as empty rows, as a key list read at once would show them.
+class KeyPages {
+public:
+    // Reads stretches of the list; each gives at most `limit` rows.
+    class Reader {
+    public:
+        virtual ~Reader() = default;
+        // The rows after `from` in order, or from the first when there is none.
+        virtual std::vector<KeyedRow> after(const KeyedRow* from, int limit) = 0;
+        // The rows before `from`, nearest first, or from the last when there is none.
+        virtual std::vector<KeyedRow> before(const KeyedRow* from, int limit) = 0;
+        // The rows from a position on, in order.
+        virtual std::vector<KeyedRow> fromPosition(int position, int limit) = 0;
+    };
+
+    explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
+
+    // A list of `count` rows, none held yet.
+    void reset(int count);
+    int size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // The key at a position, read with its page when it is not held.
+    qint64 key(int position, Reader& reader);
+    // The key at a position when it is held.
+    std::optional<qint64> heldKey(int position) const;
+    // The position of a held key; -1 when it is not held.
+    int find(qint64 key) const;
+
+    // A key that came to the list at a position; `row` gives its ordering columns when they are
+    // known, so that the list can be read on from it.
+    void insert(int position, qint64 key, const KeyedRow* row = nullptr);
+    // Holds a row found at a position of the list by other means (counting the rows before it);
+    // nothing changes when the position is held already.
+    void hold(int position, const KeyedRow& row);
+    // A held key left the list.
+    void erase(int position);
+    // Keys held, over every stretch.
+    int held() const;
+
+private:
+    struct Stretch {
+        int start = 0;
+        std::vector<qint64> keys;
+        KeyedRow head; // where the stretch begins in the order, for reading before it
+        KeyedRow tail; // where it ends, for reading after it
+        int end() const { return start + int(keys.size()); }
+    };
+
+    void load(int position, Reader& reader);
+    qint64 missing() { return --lastMissing_; }
+    void addStretch(int position, qint64 key, const KeyedRow& edge);
+    void joinNeighbours();
+    int stretchHolding(int position) const;
+
+    int pageRows_;
+    int count_ = 0;
+    std::vector<Stretch> stretches_; // in order, apart from each other
+    qint64 lastMissing_ = 0;
+};
+
+} // namespace tv
