@@ -13,9 +13,14 @@ bool readFrom(const KeyedRow& row) {
 
 } // namespace
 
+// Positions apart of the rows a jump starts reading from.
+constexpr int kLandmarkEvery = 512;
+
 void KeyPages::reset(int count) {
     count_ = std::max(0, count);
     stretches_.clear();
+    landmarks_.clear();
+    landmarksRead_ = false;
 }
 
 int KeyPages::stretchHolding(int position) const {
@@ -121,9 +126,28 @@ void KeyPages::load(int position, Reader& reader) {
         read.keys.assign(backwards.rbegin(), backwards.rend());
         read.start = to - int(read.keys.size());
     } else {
-        // Far from every stretch: from the position's place in the order.
+        // Far from every stretch: on from the nearest landmark before the position.
+        if (!landmarksRead_) {
+            landmarksRead_ = true;
+            int at = 0;
+            for (KeyedRow& row : reader.landmarks(kLandmarkEvery)) {
+                landmarks_.emplace_back(at, std::move(row));
+                at += kLandmarkEvery;
+            }
+        }
+        const auto landmark = std::find_if(landmarks_.rbegin(), landmarks_.rend(),
+                                           [&](const auto& l) { return l.first <= position; });
         const int limit = std::min(pageRows_, to - position);
-        const std::vector<KeyedRow> rows = reader.fromPosition(position, limit);
+        std::vector<KeyedRow> rows;
+        if (landmark == landmarks_.rend()) {
+            rows = reader.after(nullptr, limit, position);
+        } else if (landmark->first == position) {
+            rows.push_back(landmark->second);
+            for (KeyedRow& row : reader.after(&landmark->second, limit - 1))
+                rows.push_back(std::move(row));
+        } else {
+            rows = reader.after(&landmark->second, limit, position - landmark->first - 1);
+        }
         read.start = position;
         bool ended = int(rows.size()) < limit;
         for (const KeyedRow& row : rows) {
@@ -165,6 +189,9 @@ void KeyPages::joinNeighbours() {
 void KeyPages::insert(int position, qint64 key, const KeyedRow* row) {
     position = std::clamp(position, 0, count_);
     ++count_;
+    for (auto& [at, landmark] : landmarks_)
+        if (at >= position)
+            ++at;
     const KeyedRow edge = row ? *row : KeyedRow{-1, {}};
     bool placed = false;
     for (Stretch& s : stretches_) {
@@ -209,6 +236,9 @@ void KeyPages::erase(int position) {
     if (position < 0 || position >= count_)
         return;
     --count_;
+    for (auto& [at, landmark] : landmarks_)
+        if (at > position)
+            --at;
     for (size_t i = 0; i < stretches_.size();) {
         Stretch& s = stretches_[i];
         if (position >= s.start && position < s.end()) {

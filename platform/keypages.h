@@ -15,7 +15,9 @@ struct KeyedRow {
 // The keys of a list in its order, of which only the stretches that were visited are held: a list of
 // a million rows costs the pages it shows, not a read of every key. The list's length is known
 // beforehand (one count); a position not held is read from the nearest stretch on, by the order's
-// values at its edge (a keyset page), or, far from every stretch, from its place in the order.
+// values at its edge (a keyset page), or, far from every stretch, from the nearest of the rows
+// found at every few hundred positions by one read of the order the first time the list is jumped
+// about in.
 //
 // Rows that another workstation removed meanwhile leave the stretches short: the positions left
 // hold keys below zero, which read as empty rows, as a key list read at once would show them.
@@ -25,12 +27,13 @@ public:
     class Reader {
     public:
         virtual ~Reader() = default;
-        // The rows after `from` in order, or from the first when there is none.
-        virtual std::vector<KeyedRow> after(const KeyedRow* from, int limit) = 0;
+        // The rows after `from` in order, or from the first when there is none, the first `skip`
+        // of them left out.
+        virtual std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip = 0) = 0;
         // The rows before `from`, nearest first, or from the last when there is none.
         virtual std::vector<KeyedRow> before(const KeyedRow* from, int limit) = 0;
-        // The rows from a position on, in order.
-        virtual std::vector<KeyedRow> fromPosition(int position, int limit) = 0;
+        // The rows at the positions 0, every, 2 * every, ... of the list.
+        virtual std::vector<KeyedRow> landmarks(int every) = 0;
     };
 
     explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
@@ -75,6 +78,8 @@ private:
 
     int pageRows_;
     int count_ = 0;
+    std::vector<std::pair<int, KeyedRow>> landmarks_; // rows at known positions, in order
+    bool landmarksRead_ = false;
     std::vector<Stretch> stretches_; // in order, apart from each other
     qint64 lastMissing_ = 0;
 };

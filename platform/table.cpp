@@ -382,10 +382,10 @@ std::vector<KeyedRow> Table::pageOf(const QString& conditions, QVariantList para
     return rows;
 }
 
-std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit) {
+std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit, int skip) {
     QVariantList params = plan_.where.params;
     const QString conditions = from ? rowsAfter(*from, params) : QString();
-    return pageOf(conditions, params, false, limit);
+    return pageOf(conditions, params, false, limit, skip);
 }
 
 // Read back from a row with a value, the rows up to that value are a range of the index, and the
@@ -408,8 +408,27 @@ std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
     return rows;
 }
 
-std::vector<KeyedRow> Table::fromPosition(int position, int limit) {
-    return pageOf(QString(), plan_.where.params, false, limit, position);
+// One read of the list's order that keeps every `every`-th row.
+std::vector<KeyedRow> Table::landmarks(int every) {
+    const QStringList columns = orderedColumns();
+    const QString index =
+        plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
+    const QString selected = (QStringList{keyColumn_} + columns).join(", ");
+    QVariantList params = plan_.where.params;
+    params << every;
+    std::vector<KeyedRow> rows;
+    for (QVariantList& values : source_->select(
+             "SELECT " + selected + " FROM (SELECT " + selected + ", row_number() OVER (ORDER BY " +
+                 db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_).join(", ") + ") AS place FROM " +
+                 db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan_) +
+                 ") AS numbered WHERE (place - 1) % ? = 0 ORDER BY place",
+             params)) {
+        KeyedRow row;
+        row.key = values.takeFirst().toLongLong();
+        row.order = std::move(values);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 qint64 Table::keyAt(int position) const {

@@ -172,9 +172,9 @@ private:
         qint64 key;
     };
     // The list's pages, read through the selected index.
-    std::vector<KeyedRow> after(const KeyedRow* from, int limit) override;
+    std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip) override;
     std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
-    std::vector<KeyedRow> fromPosition(int position, int limit) override;
+    std::vector<KeyedRow> landmarks(int every) override;
     std::vector<KeyedRow> pageOf(const QString& conditions, QVariantList params, bool descending, int limit,
                                  int offset = 0);
     QStringList orderedColumns() const;

@@ -422,7 +422,10 @@ private slots:
             QCOMPARE(backwards, expected);
             t->refresh();
             const int n = int(expected.size());
-            for (int at : {n / 2, 5, n - 3, 300, 1, n / 2 + 130}) {
+            // Jumps far from what was read start from the rows found every 512 positions.
+            for (int at : {n / 2, 5, n - 3, 300, 1, n / 2 + 130, 513, 1025, 1024}) {
+                if (at > n)
+                    continue;
                 t->setRecNo(at);
                 QCOMPARE(t->recordKey(), expected[at - 1]);
             }
