@@ -79,10 +79,9 @@ void KeyPages::load(int position, Reader& reader) {
     const int to = after >= 0 ? stretches_[size_t(after)].start : count_;
     const Stretch* previous = before >= 0 ? &stretches_[size_t(before)] : nullptr;
     const Stretch* following = after >= 0 ? &stretches_[size_t(after)] : nullptr;
-    const std::optional<qint64> stopForward =
-        following ? std::optional<qint64>(following->keys.front()) : std::nullopt;
-    const std::optional<qint64> stopBackward =
-        previous ? std::optional<qint64>(previous->keys.back()) : std::nullopt;
+    // The keys where a read meets the stretch beyond it (0: the list's end).
+    const qint64 stopForward = following ? following->keys.front() : 0;
+    const qint64 stopBackward = previous ? previous->keys.back() : 0;
 
     Stretch read;
     if (position - from < pageRows_ && (!previous || readFrom(previous->tail))) {
@@ -92,7 +91,7 @@ void KeyPages::load(int position, Reader& reader) {
         read.start = from;
         bool ended = int(rows.size()) < limit;
         for (const KeyedRow& row : rows) {
-            if (stopForward && row.key == *stopForward) {
+            if (stopForward != 0 && row.key == stopForward) {
                 ended = true;
                 break;
             }
@@ -111,7 +110,7 @@ void KeyPages::load(int position, Reader& reader) {
         std::vector<qint64> backwards;
         bool ended = int(rows.size()) < limit;
         for (const KeyedRow& row : rows) {
-            if (stopBackward && row.key == *stopBackward) {
+            if (stopBackward != 0 && row.key == stopBackward) {
                 ended = true;
                 break;
             }
@@ -151,7 +150,7 @@ void KeyPages::load(int position, Reader& reader) {
         read.start = position;
         bool ended = int(rows.size()) < limit;
         for (const KeyedRow& row : rows) {
-            if (stopForward && row.key == *stopForward) {
+            if (stopForward != 0 && row.key == stopForward) {
                 ended = true;
                 break;
             }
