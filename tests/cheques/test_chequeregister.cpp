@@ -57,11 +57,9 @@ void fill(Fields& fields, const QStringList& typed, const std::pair<const char*,
 }
 
 const std::pair<const char*, QString ChequeFields::*> kChequeBoxes[] = {
-    {"codigo", &ChequeFields::codigo},
-    {"data", &ChequeFields::data},
-    {"vencimento", &ChequeFields::vencimento},
-    {"valor", &ChequeFields::valor},
-    {"nome", &ChequeFields::nome},
+    {"cnpj", &ChequeFields::cnpj},   {"codigo", &ChequeFields::codigo},
+    {"data", &ChequeFields::data},   {"vencimento", &ChequeFields::vencimento},
+    {"valor", &ChequeFields::valor}, {"nome", &ChequeFields::nome},
 };
 const std::pair<const char*, QString ChequeListFilter::*> kFilterBoxes[] = {
     {"dataInicial", &ChequeListFilter::dataInicial},
