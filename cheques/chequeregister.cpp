@@ -4,13 +4,17 @@
 #include "platform/filter_quoting.h"
 #include "platform/query.h"
 #include "platform/transaction.h"
+#include "schema/tables.h"
 #include "util/ufuncoes.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-constexpr int kTamanhoCnpj = 20;
+// The holder's document field takes this many characters; a longer text would be cut by the database.
+int tamanhoCnpj() {
+    return tv::schema::table("cheque").field("cnpj")->size;
+}
 
 // How a box's text becomes the value of its field. A line read from the cheque stays null when
 // none was read, as in the cheques saved before there was a reader.
@@ -82,9 +86,9 @@ ChequeRegister::ChequeRegister(tv::Table& cheques) : table_(cheques) {}
 
 void ChequeRegister::check(const ChequeFields& fields) {
     // The first box also takes a CMC-7 line, read with ENTER; a text that long is no document.
-    if (fields.cnpj.size() > kTamanhoCnpj)
+    if (fields.cnpj.size() > tamanhoCnpj())
         throw ChequeRefused(
-            "cnpj", QStringLiteral("O CPF/CNPJ do titular tem mais de %1 caracteres !").arg(kTamanhoCnpj));
+            "cnpj", QStringLiteral("O CPF/CNPJ do titular tem mais de %1 caracteres !").arg(tamanhoCnpj()));
     if (fields.codigo.trimmed().isEmpty())
         throw ChequeRefused(
             "codigo", "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !");
