@@ -1,5 +1,6 @@
 #include "platform/keypages.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace tv {
@@ -12,9 +13,6 @@ bool readFrom(const KeyedRow& row) {
 }
 
 } // namespace
-
-// Positions apart of the rows a jump starts reading from.
-constexpr int kLandmarkEvery = 512;
 
 void KeyPages::reset(int count) {
     count_ = std::max(0, count);
@@ -126,14 +124,7 @@ void KeyPages::load(int position, Reader& reader) {
         read.start = to - int(read.keys.size());
     } else {
         // Far from every stretch: on from the nearest landmark before the position.
-        if (!landmarksRead_) {
-            landmarksRead_ = true;
-            int at = 0;
-            for (KeyedRow& row : reader.landmarks(kLandmarkEvery)) {
-                landmarks_.emplace_back(at, std::move(row));
-                at += kLandmarkEvery;
-            }
-        }
+        readLandmarks(reader);
         const auto landmark = std::find_if(landmarks_.rbegin(), landmarks_.rend(),
                                            [&](const auto& l) { return l.first <= position; });
         const int limit = std::min(pageRows_, to - position);
@@ -171,6 +162,48 @@ void KeyPages::load(int position, Reader& reader) {
     joinNeighbours();
 }
 
+bool KeyPages::readLandmarks(Reader& reader) {
+    if (landmarksRead_)
+        return false;
+    landmarksRead_ = true;
+    int at = 0;
+    for (KeyedRow& row : reader.landmarks(kLandmarkEvery)) {
+        landmarks_.emplace_back(at, std::move(row));
+        at += kLandmarkEvery;
+    }
+    return true;
+}
+
+std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) const {
+    QHash<qint64, int> distance; // how many rows before the place a row read stands
+    distance.reserve(qsizetype(before.size()));
+    for (size_t i = 0; i < before.size(); ++i)
+        if (readFrom(before[i]))
+            distance.insert(before[i].key, int(i) + 1);
+    std::optional<int> nearest;
+    int nearestDistance = 0;
+    const auto found = [&](int position, qint64 key) {
+        const auto it = distance.constFind(key);
+        if (it != distance.cend() && (!nearest || *it < nearestDistance)) {
+            nearestDistance = *it;
+            nearest = position + *it;
+        }
+    };
+    for (const auto& [at, landmark] : landmarks_)
+        found(at, landmark.key);
+    for (const Stretch& s : stretches_) {
+        found(s.start, s.keys.front());
+        found(s.end() - 1, s.keys.back());
+    }
+    return nearest;
+}
+
+void KeyPages::holdBefore(int position, const std::vector<KeyedRow>& rows) {
+    for (size_t i = 0; i < rows.size() && position - 1 - int(i) >= 0; ++i)
+        if (readFrom(rows[i]))
+            hold(position - 1 - int(i), rows[i]);
+}
+
 void KeyPages::joinNeighbours() {
     for (size_t i = 0; i + 1 < stretches_.size();) {
         Stretch& a = stretches_[i];
@@ -191,6 +224,16 @@ void KeyPages::insert(int position, qint64 key, const KeyedRow* row) {
     for (auto& [at, landmark] : landmarks_)
         if (at >= position)
             ++at;
+    // A row with its ordering columns becomes a landmark where the rows between two grew too many,
+    // so that a landmark still stands among any few hundred rows in a row.
+    if (row && readFrom(*row) && landmarksRead_) {
+        const auto next = std::find_if(landmarks_.begin(), landmarks_.end(),
+                                       [&](const auto& l) { return l.first > position; });
+        const int from = next == landmarks_.begin() ? 0 : std::prev(next)->first;
+        const int to = next == landmarks_.end() ? count_ : next->first;
+        if (to - from > kLandmarkEvery)
+            landmarks_.insert(next, {position, *row});
+    }
     const KeyedRow edge = row ? *row : KeyedRow{-1, {}};
     bool placed = false;
     for (Stretch& s : stretches_) {
@@ -235,6 +278,7 @@ void KeyPages::erase(int position) {
     if (position < 0 || position >= count_)
         return;
     --count_;
+    std::erase_if(landmarks_, [&](const auto& l) { return l.first == position; });
     for (auto& [at, landmark] : landmarks_)
         if (at > position)
             --at;

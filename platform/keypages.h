@@ -36,6 +36,9 @@ public:
         virtual std::vector<KeyedRow> landmarks(int every) = 0;
     };
 
+    // Positions apart of the rows a jump starts reading from (the landmarks).
+    static constexpr int kLandmarkEvery = 512;
+
     explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
 
     // A list of `count` rows, none held yet.
@@ -56,6 +59,14 @@ public:
     // Holds a row found at a position of the list by other means (counting the rows before it);
     // nothing changes when the position is held already.
     void hold(int position, const KeyedRow& row);
+    // Holds the rows read back from a position, nearest first, at the positions before it.
+    void holdBefore(int position, const std::vector<KeyedRow>& rows);
+    // The position of the row that follows `before` in the list (the rows before it, nearest first,
+    // as read back from it), told by the nearest of them whose position is known: a landmark or
+    // the edge of a stretch held. Nothing when none of them is known.
+    std::optional<int> placeAfter(const std::vector<KeyedRow>& before) const;
+    // Reads the landmarks when they were not read since the list was; false when they were.
+    bool readLandmarks(Reader& reader);
     // A held key left the list.
     void erase(int position);
     // Keys held, over every stretch.

@@ -171,12 +171,21 @@ QString Table::orderBy(const Plan& plan) const {
     return " ORDER BY " + db_.sqlDialect().keyOrder(plan.orderColumns, keyColumn_).join(", ");
 }
 
-QString Table::whereSql(const Plan& plan, const QString& extra) const {
+// The statement's own condition goes before the filter's, its values first in `params`: SQLite
+// weighs two bounds of the same column alike and reads the range of the first it meets, and the
+// filter's bounds (the dates from 1800 to 2099) take in the whole list where a page's or a count's
+// own bound takes in what it needs.
+QString Table::whereSql(const Plan& plan, QVariantList& params, const QString& extra,
+                        const QVariantList& extraParams) const {
     QStringList conds;
-    if (!plan.where.sql.isEmpty())
-        conds << "(" + plan.where.sql + ")";
-    if (!extra.isEmpty())
+    if (!extra.isEmpty()) {
         conds << extra;
+        params += extraParams;
+    }
+    if (!plan.where.sql.isEmpty()) {
+        conds << "(" + plan.where.sql + ")";
+        params += plan.where.params;
+    }
     return conds.isEmpty() ? QString() : " WHERE " + conds.join(" AND ");
 }
 
@@ -281,18 +290,19 @@ std::pair<int, qint64> Table::countAndTotal(const Plan& plan) {
                           "count(CASE WHEN %2 IS NOT NULL AND NOT (%1) THEN 1 END)")
                       .arg(whole, v);
     }
-    const QVariantList totals =
-        source_->select(select + " FROM " + tableName_ + whereSql(plan), plan.where.params).value(0);
+    QVariantList params;
+    const QString where = whereSql(plan, params);
+    const QVariantList totals = source_->select(select + " FROM " + tableName_ + where, params).value(0);
     const int count = int(totals.value(0).toLongLong());
     qint64 cents = 0;
     if (sumField) {
         cents = qint64(totals.value(1).toDouble());
         if (totals.value(2).toLongLong() > 0) {
             const QString v = sumField->name().toLower();
+            QVariantList otherParams;
+            const QString notWhole = whereSql(plan, otherParams, v + " IS NOT NULL AND NOT (" + whole + ")");
             const auto others =
-                source_->select("SELECT " + v + " FROM " + tableName_ +
-                                    whereSql(plan, v + " IS NOT NULL AND NOT (" + whole + ")"),
-                                plan.where.params);
+                source_->select("SELECT " + v + " FROM " + tableName_ + notWhole, otherParams);
             for (const QVariantList& row : others)
                 cents += centavosabnt(row.first().toDouble());
         }
@@ -357,16 +367,18 @@ QString Table::rowsBefore(const KeyedRow& row, QVariantList& params, int from) c
     return "(" + sql + keyColumn_ + " < ?" + close + ")";
 }
 
-std::vector<KeyedRow> Table::pageOf(const QString& conditions, QVariantList params, bool descending,
-                                    int limit, int offset) {
+std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantList& conditionParams,
+                                    bool descending, int limit, int offset) {
     const QStringList columns = orderedColumns();
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
     const QStringList order = descending ? db_.sqlDialect().keyOrderDescending(plan_.orderColumns, keyColumn_)
                                          : db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_);
+    QVariantList params;
     QString sql = "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
-                  db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan_, conditions) +
-                  " ORDER BY " + order.join(", ") + " LIMIT ?";
+                  db_.sqlDialect().inIndexOrder(tableName_, index) +
+                  whereSql(plan_, params, conditions, conditionParams) + " ORDER BY " + order.join(", ") +
+                  " LIMIT ?";
     params << limit;
     if (offset > 0) {
         sql += " OFFSET ?";
@@ -383,7 +395,7 @@ std::vector<KeyedRow> Table::pageOf(const QString& conditions, QVariantList para
 }
 
 std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit, int skip) {
-    QVariantList params = plan_.where.params;
+    QVariantList params;
     const QString conditions = from ? rowsAfter(*from, params) : QString();
     return pageOf(conditions, params, false, limit, skip);
 }
@@ -391,7 +403,7 @@ std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit, int skip) {
 // Read back from a row with a value, the rows up to that value are a range of the index, and the
 // nulls, which come first, a range of their own.
 std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
-    QVariantList params = plan_.where.params;
+    QVariantList params;
     const QStringList columns = orderedColumns();
     if (!from || columns.isEmpty() || from->order.value(0).isNull()) {
         const QString conditions = from ? rowsBefore(*from, params) : QString();
@@ -402,7 +414,7 @@ std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
     std::vector<KeyedRow> rows = pageOf(upTo, params, true, limit);
     if (int(rows.size()) < limit) {
         const std::vector<KeyedRow> nulls =
-            pageOf(columns.first() + " IS NULL", plan_.where.params, true, limit - int(rows.size()));
+            pageOf(columns.first() + " IS NULL", {}, true, limit - int(rows.size()));
         rows.insert(rows.end(), nulls.begin(), nulls.end());
     }
     return rows;
@@ -414,13 +426,14 @@ std::vector<KeyedRow> Table::landmarks(int every) {
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
     const QString selected = (QStringList{keyColumn_} + columns).join(", ");
-    QVariantList params = plan_.where.params;
+    QVariantList params;
+    const QString where = whereSql(plan_, params);
     params << every;
     std::vector<KeyedRow> rows;
     for (QVariantList& values : source_->select(
              "SELECT " + selected + " FROM (SELECT " + selected + ", row_number() OVER (ORDER BY " +
                  db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_).join(", ") + ") AS place FROM " +
-                 db_.sqlDialect().inIndexOrder(tableName_, index) + whereSql(plan_) +
+                 db_.sqlDialect().inIndexOrder(tableName_, index) + where +
                  ") AS numbered WHERE (place - 1) % ? = 0 ORDER BY place",
              params)) {
         KeyedRow row;
@@ -440,10 +453,10 @@ qint64 Table::keyAt(int position) const {
 // A row's ordering columns when it is in the list (it meets the filter).
 std::optional<KeyedRow> Table::orderedRow(qint64 key) {
     const QStringList columns = orderedColumns();
-    QVariantList params = plan_.where.params;
-    params << key;
+    QVariantList params;
+    const QString where = whereSql(plan_, params, keyColumn_ + " = ?", {key});
     const auto rows = source_->select("SELECT " + (columns.isEmpty() ? keyColumn_ : columns.join(", ")) +
-                                          " FROM " + tableName_ + whereSql(plan_, keyColumn_ + " = ?"),
+                                          " FROM " + tableName_ + where,
                                       params);
     if (rows.isEmpty())
         return std::nullopt;
@@ -460,9 +473,7 @@ int Table::rowsBeforeRow(const KeyedRow& row) {
     QStringList counts;
     QVariantList params;
     const auto count = [&](const QString& condition, const QVariantList& values) {
-        params += plan_.where.params;
-        counts << "(SELECT count(*) FROM " + table + whereSql(plan_, condition) + ")";
-        params += values;
+        counts << "(SELECT count(*) FROM " + table + whereSql(plan_, params, condition, values) + ")";
     };
     if (columns.isEmpty() || row.order.value(0).isNull()) {
         QVariantList values;
@@ -478,6 +489,26 @@ int Table::rowsBeforeRow(const KeyedRow& row) {
         count(tied, ties);
     }
     return int(source_->select("SELECT " + counts.join(" + "), params).value(0).value(0).toLongLong());
+}
+
+// The place of a row just written, among the rows the list held before it: the rows read back from
+// it as far as the nearest row whose place the list knows (a landmark, or the edge of a page read),
+// a few hundred at most, or all of them near the list's start. The first write after the list was
+// read finds the landmarks with one read of the order; a short list is counted.
+int Table::placeOfWrittenRow(const KeyedRow& row) {
+    constexpr int kNear = KeyPages::kLandmarkEvery;
+    if (keys_.size() <= 2 * kNear)
+        return rowsBeforeRow(row);
+    const std::vector<KeyedRow> rows = before(&row, kNear);
+    std::optional<int> at;
+    if (int(rows.size()) < kNear)
+        at = int(rows.size());
+    else if (!(at = keys_.placeAfter(rows)) && keys_.readLandmarks(*this))
+        at = keys_.placeAfter(rows);
+    if (!at)
+        return rowsBeforeRow(row);
+    keys_.holdBefore(*at, rows);
+    return *at;
 }
 
 // The position of a record in the list, counted when its page is not held; -1 when the list does
@@ -626,7 +657,7 @@ bool Table::findKey(const QVariantList& values) {
                           .arg(values.size())
                           .arg(plan_.indexName, tableName_));
     QStringList conds;
-    QVariantList params = plan_.where.params;
+    QVariantList found;
     for (int i = 0; i < values.size(); ++i) {
         const QString& column = plan_.orderColumns[i];
         const Field* f = findField(column);
@@ -636,12 +667,13 @@ bool Table::findKey(const QVariantList& values) {
             conds << column + " IS NULL";
         } else {
             conds << column + " = ?";
-            params << db_.toStorage(v, type);
+            found << db_.toStorage(v, type);
         }
     }
-    const auto rows = source_->select("SELECT " + keyColumn_ + " FROM " + tableName_ +
-                                          whereSql(plan_, conds.join(" AND ")) + orderBy(plan_) + " LIMIT 16",
-                                      params);
+    QVariantList params;
+    const QString where = whereSql(plan_, params, conds.join(" AND "), found);
+    const auto rows = source_->select(
+        "SELECT " + keyColumn_ + " FROM " + tableName_ + where + orderBy(plan_) + " LIMIT 16", params);
     for (const auto& row : rows) {
         const int p = placeOfKey(row.first().toLongLong());
         if (p >= 0) {
@@ -661,7 +693,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
         throw DbError(QString("O campo %1 não pode ser localizado").arg(fieldName));
     const QString column = f.name().toLower();
     const QVariant v = f.convert(value);
-    QVariantList params = plan_.where.params;
+    QVariantList found;
     QString cond;
     if (v.isNull()) {
         cond = column + " IS NULL";
@@ -671,14 +703,15 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
         // Every text that begins with the prefix sorts between it and the prefix followed by the
         // highest code point, so the index reads only the matching range.
         cond = QString("%1 >= ? AND %1 < ? AND substr(%1, 1, ?) = ?").arg(column);
-        params << text << text + QString::fromUcs4(U"\U0010FFFF", 1) << qint64(text.toUcs4().size()) << text;
+        found << text << text + QString::fromUcs4(U"\U0010FFFF", 1) << qint64(text.toUcs4().size()) << text;
     } else {
         cond = column + " = ?";
-        params << db_.toStorage(v, f.type());
+        found << db_.toStorage(v, f.type());
     }
-    const auto rows = source_->select("SELECT " + keyColumn_ + " FROM " + tableName_ + whereSql(plan_, cond) +
-                                          orderBy(plan_) + " LIMIT 16",
-                                      params);
+    QVariantList params;
+    const QString where = whereSql(plan_, params, cond, found);
+    const auto rows = source_->select(
+        "SELECT " + keyColumn_ + " FROM " + tableName_ + where + orderBy(plan_) + " LIMIT 16", params);
     for (const auto& row : rows) {
         const int p = placeOfKey(row.first().toLongLong());
         if (p >= 0) {
@@ -983,7 +1016,7 @@ void Table::placeAfterWrite(qint64 key, int oldPosition) {
             emit rowRemoved(oldPosition);
     }
     if (const std::optional<KeyedRow> row = orderedRow(key)) {
-        const int at = std::min(rowsBeforeRow(*row), keys_.size());
+        const int at = std::min(placeOfWrittenRow(*row), keys_.size());
         keys_.insert(at, key, &*row);
         remember(Undo::Kind::Inserted, at, key);
         pos_ = at;

@@ -175,14 +175,15 @@ private:
     std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip) override;
     std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
     std::vector<KeyedRow> landmarks(int every) override;
-    std::vector<KeyedRow> pageOf(const QString& conditions, QVariantList params, bool descending, int limit,
-                                 int offset = 0);
+    std::vector<KeyedRow> pageOf(const QString& conditions, const QVariantList& conditionParams,
+                                 bool descending, int limit, int offset = 0);
     QStringList orderedColumns() const;
     QString rowsAfter(const KeyedRow& row, QVariantList& params) const;
     QString rowsBefore(const KeyedRow& row, QVariantList& params, int from = 0) const;
     std::optional<KeyedRow> orderedRow(qint64 key);
     int rowsBeforeRow(const KeyedRow& row);
     int placeOfKey(qint64 key);
+    int placeOfWrittenRow(const KeyedRow& row);
     std::pair<int, qint64> countAndTotal(const Plan& plan);
     void transactionEnded(bool committed) override;
     void remember(Undo::Kind kind, int position, qint64 key);
@@ -192,7 +193,8 @@ private:
     Plan makePlan(const QString& indexName, const QString& filterText, bool filtered) const;
     void readKeys(const Plan& plan, qint64 keepKey, bool goFirst);
     QString orderBy(const Plan& plan) const;
-    QString whereSql(const Plan& plan, const QString& extra = QString()) const;
+    QString whereSql(const Plan& plan, QVariantList& params, const QString& extra = QString(),
+                     const QVariantList& extraParams = {}) const;
     const Row& rowFor(qint64 key, int position);
     const Row* cachedRow(qint64 key) const;
     void fetch(const std::vector<qint64>& keys);

@@ -5,6 +5,7 @@
 #include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
+#include "tests/platform/enginereads.h"
 #include "tests/platform/platformtables.h"
 #include "util/ufuncoes.h"
 
@@ -341,7 +342,8 @@ private slots:
         t->field("codigo").setValue(1);
         t->post();
         b.db->setStatementObserver(nullptr);
-        // The insert, the new row's ordering columns, and three reads of 64 rows' for 5000 rows.
+        // The insert, the new row's ordering columns, the rows read back from it (and the nulls
+        // before them) and the list's landmarks, read at the first write.
         QVERIFY2(counter.statements <= 5, qPrintable(QString::number(counter.statements)));
 
         const int placed = t->recNo();
@@ -443,6 +445,80 @@ private slots:
         }
         QCOMPARE(firstPageRows[1], firstPageRows[0]);
         QVERIFY2(firstPageRows[0] < 600 / 2, qPrintable(QString::number(firstPageRows[0])));
+    }
+
+    // A saved row finds its place by reading back from it to the nearest row whose place the list
+    // knows (after the first save, which reads the list's landmarks), and a page read back from a
+    // row starts at that row, not at the end of a filter's bounds that take in every row: either
+    // costs the engine as much for a long list as for a short one.
+    void aSaveAndAJumpBackReadAsMuchHoweverLongTheList_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("index");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* index : {"nome", "data"})
+                QTest::addRow("%s '%s'", backendName(backend), index) << backend << index;
+    }
+    void aSaveAndAJumpBackReadAsMuchHoweverLongTheList() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, index);
+        QList<qint64> saveReads, jumpReads;
+        for (int listed : {3000, 12000}) {
+            PlatformTables b(backend);
+            Transaction fill(*b.db);
+            for (int i = 0; i < listed; ++i)
+                b.db->exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
+                           {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
+                            b.db->toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
+            fill.commit();
+            // The statistics autovacuum gathers a while after a load, without which the server
+            // plans a small table it knows nothing about as a scan of every row.
+            if (backend == Backend::Server)
+                b.db->exec("ANALYZE ficha");
+            auto t = fichaTable(*b.db);
+            // The bounds the cheque list sends for its dates, which take in every row.
+            t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
+            t->open();
+
+            // Each saved row falls two thirds down the list, between rows already there.
+            const auto save = [&](int serial) {
+                const int before = listed * 2 / 3 + serial;
+                t->append();
+                t->field("nome").setValue(QString("M %1A").arg(before * 2, 6, 10, QChar('0')));
+                t->field("data").setValue(QDate(2024, 1, 1).addDays(before / 4));
+                t->field("codigo").setValue(1);
+                t->post();
+            };
+            Transaction watched(*b.db); // the server counts what a transaction read
+            tv::test::EngineReads reads(*b.db, backend);
+            save(0);
+            reads.restart();
+            save(1);
+            saveReads << reads.read();
+            const int placed = t->recNo();
+            const qint64 key = t->recordKey();
+            QCOMPARE(t->field("nome").asString(),
+                     QString("M %1A").arg((listed * 2 / 3 + 1) * 2, 6, 10, QChar('0')));
+            t->refresh();
+            QCOMPARE(t->recordKey(), key);
+            QCOMPARE(t->recNo(), placed);
+
+            // A page in the middle, then the rows just before it, read back from its first row.
+            t->setRecNo(listed / 2);
+            const qint64 middle = t->recordKey();
+            reads.restart();
+            t->setRecNo(listed / 2 - 10);
+            QVERIFY(t->recordKey() > 0);
+            jumpReads << reads.read();
+            for (int i = 0; i < 10; ++i)
+                t->next();
+            QCOMPARE(t->recordKey(), middle);
+            watched.commit();
+            QCOMPARE(t->recordCount(), listed + 2);
+        }
+        QVERIFY2(jumpReads[1] < 2 * jumpReads[0],
+                 qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(jumpReads[0]).arg(jumpReads[1])));
+        QVERIFY2(saveReads[1] < 2 * saveReads[0],
+                 qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
     }
 
     void anotherWorkstationRemovedTheRow_data() { addBackends(); }
