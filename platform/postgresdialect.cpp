@@ -221,6 +221,18 @@ public:
     // The server sizes its own buffers.
     void prepareBulkLoad(Database&) const override {}
 
+    // An amount that lies within a hair of a whole number of cents, as one typed to the cent does,
+    // is that number, rounded by the server the way centavosabnt() rounds it; the few others are
+    // left to the caller.
+    CentsTotal centsTotal(const QString& column) const override {
+        const QString whole =
+            QString("abs(%1) < 100000000000 AND abs(%1 * 100 - round(%1 * 100)) < 0.000001").arg(column);
+        return {QString("sum(CASE WHEN %1 THEN CAST(round(%2 * 100) AS BIGINT) END), "
+                        "count(CASE WHEN %2 IS NOT NULL AND NOT (%1) THEN 1 END)")
+                    .arg(whole, column),
+                QString("%1 IS NOT NULL AND NOT (%2)").arg(column, whole)};
+    }
+
 protected:
     // The server puts nulls last in ascending order unless told.
     QString nullsFirst(const QString& column) const override { return column + " NULLS FIRST"; }

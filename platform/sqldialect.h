@@ -101,6 +101,16 @@ public:
     // so it is told which index to read; the server weighs the bounds by its statistics.
     virtual QString inIndexOrder(const QString& table, const QString& index) const = 0;
 
+    // How the aggregate that counts a list's rows adds up their amounts of `column` in cents, each
+    // rounded as it is shown (centavosabnt()): `terms` are two select terms, the total of the
+    // amounts the engine rounds and the number of non-null amounts it left out; `leftOut` is the
+    // condition that picks those, for the caller to read and round (empty when none is left out).
+    struct CentsTotal {
+        QString terms;
+        QString leftOut;
+    };
+    virtual CentsTotal centsTotal(const QString& column) const = 0;
+
     // Starts a transaction on a connection.
     virtual QString beginTransaction() const = 0;
     // Inside a transaction: holds the lock `lock` until the transaction ends, so that workstations

@@ -157,6 +157,11 @@ public:
     // they grow.
     void prepareBulkLoad(Database& db) const override { db.exec("PRAGMA cache_size = -262144"); }
 
+    // One call of the program's own aggregate a row, which rounds every amount.
+    CentsTotal centsTotal(const QString& column) const override {
+        return {QString("tv_cents(%1), 0").arg(column), QString()};
+    }
+
 protected:
     // SQLite puts nulls first in ascending order by itself.
     QString nullsFirst(const QString& column) const override { return column; }

@@ -3,6 +3,8 @@
 #include "platform/dberror.h"
 #include "platform/filter_textsearch.h"
 #include "platform/filter_unicode.h"
+#include "util/error.h"
+#include "util/ufuncoes.h"
 
 #include <QString>
 #include <cmath>
@@ -167,6 +169,39 @@ void add(sqlite3_context* context, int count, sqlite3_value** args) {
         sqlite3_result_double(context, real);
 }
 
+// tv_cents(amount): the aggregate of the amounts in cents, each rounded as it is shown
+// (centavosabnt()), null when there is none; an amount whose cents leave 64 bits, or a total that
+// does, fails the statement with the reason.
+struct CentsSum {
+    sqlite3_int64 total = 0;
+    bool any = false;
+};
+
+void centsStep(sqlite3_context* context, int, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL)
+        return;
+    auto* sum = static_cast<CentsSum*>(sqlite3_aggregate_context(context, sizeof(CentsSum)));
+    if (!sum) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    try {
+        if (__builtin_add_overflow(sum->total, centavosabnt(sqlite3_value_double(args[0])), &sum->total))
+            throw ConversionError(QStringLiteral("O total passa do maior valor que o sistema soma"));
+        sum->any = true;
+    } catch (const Error& e) {
+        sqlite3_result_error(context, e.text().toUtf8().constData(), -1);
+    }
+}
+
+void centsFinal(sqlite3_context* context) {
+    const auto* sum = static_cast<CentsSum*>(sqlite3_aggregate_context(context, 0));
+    if (sum && sum->any)
+        sqlite3_result_int64(context, sum->total);
+    else
+        sqlite3_result_null(context);
+}
+
 void createFunction(sqlite3* db, const char* name, int arguments,
                     void (*function)(sqlite3_context*, int, sqlite3_value**)) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -183,6 +218,10 @@ void registerSqliteFunctions(sqlite3* db) {
     createFunction(db, "tv_upper", 1, upper);
     createFunction(db, "tv_lower", 1, lower);
     createFunction(db, "tv_add", -1, add);
+    if (sqlite3_create_function_v2(db, "tv_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, nullptr, centsStep, centsFinal, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("Não foi possível registrar a função tv_cents no SQLite: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 } // namespace tv

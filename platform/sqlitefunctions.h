@@ -14,6 +14,8 @@ namespace tv {
 //   tv_add(a, b, ...)                    the numbers added from the left, null where a partial sum
 //                                        leaves the 64-bit integers (two integers) or the doubles,
 //                                        as the filters' sums are on the server
+//   tv_cents(amount)                     aggregate: the amounts in cents, each rounded as it is
+//                                        shown (centavosabnt()), added up; null when there is none
 // Throws DbError when SQLite refuses them.
 void registerSqliteFunctions(sqlite3* db);
 

@@ -276,19 +276,15 @@ void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
 }
 
 // The number of rows the plan shows and the total of the sum field in cents, from one aggregate.
-// Each amount is rounded to the cent as it is shown: an amount that lies within a hair of a whole
-// number of cents, as one typed to the cent does, is that number, rounded by the database the way
-// centavosabnt() rounds it; the few others are read and rounded here.
+// Each amount is rounded to the cent as it is shown: the engine rounds what it can the way
+// centavosabnt() rounds, and the amounts it leaves out are read and rounded here.
 std::pair<int, qint64> Table::countAndTotal(const Plan& plan) {
     const Field* sumField = sumField_.isEmpty() ? nullptr : &field(sumField_);
     QString select = "SELECT count(*)";
-    QString whole;
+    SqlDialect::CentsTotal total;
     if (sumField) {
-        const QString v = sumField->name().toLower();
-        whole = QString("abs(%1) < 100000000000 AND abs(%1 * 100 - round(%1 * 100)) < 0.000001").arg(v);
-        select += QString(", sum(CASE WHEN %1 THEN CAST(round(%2 * 100) AS BIGINT) END), "
-                          "count(CASE WHEN %2 IS NOT NULL AND NOT (%1) THEN 1 END)")
-                      .arg(whole, v);
+        total = db_.sqlDialect().centsTotal(sumField->name().toLower());
+        select += ", " + total.terms;
     }
     QVariantList params;
     const QString where = whereSql(plan, params);
@@ -300,7 +296,7 @@ std::pair<int, qint64> Table::countAndTotal(const Plan& plan) {
         if (totals.value(2).toLongLong() > 0) {
             const QString v = sumField->name().toLower();
             QVariantList otherParams;
-            const QString notWhole = whereSql(plan, otherParams, v + " IS NOT NULL AND NOT (" + whole + ")");
+            const QString notWhole = whereSql(plan, otherParams, total.leftOut);
             const auto others =
                 source_->select("SELECT " + v + " FROM " + tableName_ + notWhole, otherParams);
             for (const QVariantList& row : others)

@@ -290,7 +290,7 @@ private slots:
         // A filtered count reads the index alone; a count of the whole table the server may take
         // from the table itself.
         if (covered && !filter.isEmpty()) {
-            const QString count = plans.lastCountPlan("SELECT count(*), sum(");
+            const QString count = plans.lastCountPlan("SELECT count(*), "); // the count with the total
             QVERIFY2(!count.isEmpty(), "the list's count was not seen");
             QVERIFY2(count.contains(backend == Backend::Local ? "COVERING INDEX" : "Index Only Scan"),
                      qPrintable(count));

@@ -189,6 +189,40 @@ private slots:
         QCOMPARE(t->sumCents(), qint64(1000 + 2000 + 0 + 12 + 123450 + 14));
     }
 
+    // The total adds every amount as it is shown, whichever way the engine rounds it: typed to the
+    // cent, half a cent either way, beyond what a double holds to the cent, and none at all.
+    void theTotalAddsEveryAmountAsItIsShown_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QVariantList>("amounts");
+        const QVariant none;
+        const QList<QPair<const char*, QVariantList>> cases{
+            {"to the cent", {10.01, 0.07, -3.3, 1234567.89}},
+            {"half a cent", {0.135, 10.005, -0.125, 2.675, 1.015}},
+            {"beyond a double's cents", {123456789012.345, -98765432109.875, 0.01}},
+            {"no amount", {none, none}},
+            {"some without amount", {none, 5.555, none, 0.1 + 0.2}},
+        };
+        for (Backend backend : tv::test::kBackends)
+            for (const auto& [name, amounts] : cases)
+                QTest::addRow("%s %s", backendName(backend), name) << backend << amounts;
+    }
+    void theTotalAddsEveryAmountAsItIsShown() {
+        QFETCH(Backend, backend);
+        QFETCH(QVariantList, amounts);
+        PlatformTables b(backend);
+        qint64 expected = 0;
+        for (const QVariant& amount : amounts) {
+            b.db->exec("INSERT INTO ficha (nome, valor) VALUES ('X', ?)", {amount});
+            if (!amount.isNull())
+                expected += centavosabnt(amount.toDouble());
+        }
+        auto t = fichaTable(*b.db);
+        t->setSumField("valor");
+        t->open();
+        QCOMPARE(t->recordCount(), int(amounts.size()));
+        QCOMPARE(t->sumCents(), expected);
+    }
+
     void failedChangesLeaveCursorAsItWas_data() { addBackends(); }
     void failedChangesLeaveCursorAsItWas() {
         QFETCH(Backend, backend);
