@@ -209,7 +209,7 @@ void Table::open() {
     }
     indexColumnsCache_.clear();
     const Plan plan = makePlan(indexName_, filterText_, filtered_);
-    source_ = db_.sqlDialect().rowSource(db_, tableName_, keyColumn_, storedColumns_);
+    source_ = db_.sqlDialect().rowSource(db_, tableName_, keyColumn_, storedColumns_ + lookupColumns());
     state_ = State::Browse;
     try {
         readKeys(plan, 0, true);
@@ -219,6 +219,42 @@ void Table::open() {
         throw;
     }
     emit stateChanged();
+}
+
+bool Table::readsWithRow(const Field& f) const {
+    if (!f.isLookup())
+        return false;
+    const Field::Lookup& lk = f.lookup();
+    if (&lk.table->database() != &db_ || lk.table->tableName().compare(tableName_, Qt::CaseInsensitive) == 0)
+        return false;
+    const Field* theirKey = lk.table->findField(lk.tableKeyField);
+    const Field* result = lk.table->findField(lk.resultField);
+    if (!theirKey || !result || theirKey->isLookup() || result->isLookup())
+        return false;
+    const FieldType ours = field(lk.keyField).type();
+    const auto integral = [](FieldType t) {
+        return t == FieldType::Integer || t == FieldType::AutoInc;
+    };
+    return ours == theirKey->type() || (integral(ours) && integral(theirKey->type()));
+}
+
+// The values of the lookup fields that read with the row: the first match in the looked-up table's
+// key order, as lookupValue() reads it, so that a jump reads its row and what it shows of another
+// table in one statement.
+QStringList Table::lookupColumns() const {
+    QStringList columns;
+    for (const auto& f : fields_) {
+        if (!readsWithRow(*f))
+            continue;
+        const Field::Lookup& lk = f->lookup();
+        const QString table = lk.table->tableName().toLower();
+        const QString theirKey = db_.indexColumns(table, QString()).value(0);
+        columns << QString("(SELECT tv_looked.%1 FROM %2 tv_looked WHERE tv_looked.%3 = %4.%5%6 LIMIT 1)")
+                       .arg(lk.resultField.toLower(), table, lk.tableKeyField.toLower(), tableName_,
+                            lk.keyField.toLower(),
+                            theirKey.isEmpty() ? QString() : " ORDER BY tv_looked." + theirKey);
+    }
+    return columns;
 }
 
 void Table::close() {
@@ -720,12 +756,35 @@ bool Table::locate(const QString& fieldName, const QVariant& value, bool partial
     return false;
 }
 
+namespace {
+
+QString lookupCacheKey(const QString& keyField, const QVariant& key, const QString& resultField) {
+    return keyField.toLower() + '\x1f' + resultField.toLower() + '\x1f' + key.toString();
+}
+
+} // namespace
+
+void Table::rememberLookup(const QString& keyField, const QVariant& key, const QString& resultField,
+                           const QVariant& stored) {
+    if (key.isNull() || db_.inTransaction())
+        return;
+    try {
+        field(keyField).convert(key);
+    } catch (const DbError&) {
+        return; // lookupValue() finds nothing for it without reading
+    }
+    // What was remembered since this table's rows last changed stays, as lookupValue() keeps it.
+    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
+    if (!lookupCache_.contains(cacheKey))
+        lookupCache_.insert(cacheKey, db_.fromStorage(stored, field(resultField).type()));
+}
+
 QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) {
     if (key.isNull() || !db_.isOpen())
         return QVariant();
     const Field& kf = field(keyField);
     const Field& rf = field(resultField);
-    const QString cacheKey = keyField.toLower() + '\x1f' + resultField.toLower() + '\x1f' + key.toString();
+    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
     const auto it = lookupCache_.constFind(cacheKey);
     if (it != lookupCache_.cend())
         return *it;
@@ -765,6 +824,14 @@ void Table::fetch(const std::vector<qint64>& keys) {
         for (const auto& f : fields_) {
             row.values.append(f->isLookup() ? QVariant() : db_.fromStorage(raw[c++], f->type()));
         }
+        for (const auto& f : fields_) {
+            if (!readsWithRow(*f))
+                continue;
+            const Field::Lookup& lk = f->lookup();
+            lk.table->rememberLookup(lk.tableKeyField, row.values[field(lk.keyField).index()], lk.resultField,
+                                     raw[c++]);
+        }
+        raw.resize(storedColumns_.size());
         row.order = std::move(raw);
         cache_.insert(key, std::move(row));
     });

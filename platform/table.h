@@ -97,6 +97,11 @@ public:
     // tables), read from the table itself: open or closed, filtered or not, wherever the cursor
     // stands. Null when nothing matches. Remembered until this table's rows change.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
+    // What lookupValue() gives for a key, read by another table with its rows (`stored` as the
+    // database holds it), unless it remembers one already; forgotten with the rest when this
+    // table's rows change.
+    void rememberLookup(const QString& keyField, const QVariant& key, const QString& resultField,
+                        const QVariant& stored);
 
     // The current record as it was read: its key, its fields' values and the values as stored.
     struct RecordImage {
@@ -184,6 +189,8 @@ private:
     int rowsBeforeRow(const KeyedRow& row);
     int placeOfKey(qint64 key);
     int placeOfWrittenRow(const KeyedRow& row);
+    bool readsWithRow(const Field& f) const;
+    QStringList lookupColumns() const;
     std::pair<int, qint64> countAndTotal(const Plan& plan);
     void transactionEnded(bool committed) override;
     void remember(Undo::Kind kind, int position, qint64 key);

@@ -871,6 +871,50 @@ private slots:
         QCOMPARE(pessoas->lastAutoIncValue(), qint64(4));
     }
 
+    // A record jumped to reads its row and what it shows of another table in one statement; what
+    // it shows is what the other table's rows say.
+    void aRowReadsWhatItLooksUpWithIt_data() { addBackends(); }
+    void aRowReadsWhatItLooksUpWithIt() {
+        QFETCH(Backend, backend);
+        PlatformTables b(backend);
+        fill(b);
+        b.db->exec("UPDATE ficha SET codigo = 99 WHERE nome = 'maria'");
+        auto pessoas = pessoaTable(*b.db);
+        auto t = fichaTable(*b.db, pessoas.get());
+        t->setIndexName("nome");
+        t->open();
+        QVERIFY(t->recordKey() > 0); // the list's keys, read before the watch
+        struct Counter : StatementObserver {
+            int statements = 0;
+            void statementRun(const QString&, const QVariantList&, qint64) override { ++statements; }
+        } counter;
+        const int lookedUp = t->field("nomepessoa").index();
+        QStringList shown;
+        b.db->setStatementObserver(&counter);
+        // Jumps, never a walk: each reads only the row it lands on. In byte order: ANA PAULA, Ana,
+        // BRUNO, MARIA, maria, ÉDSON.
+        for (int recNo : {6, 1, 4, 2, 5, 3}) {
+            t->setRecNo(recNo);
+            for (int f = 0; f < t->fieldCount(); ++f)
+                if (f == lookedUp)
+                    shown << t->textAt(recNo - 1, f);
+                else
+                    t->textAt(recNo - 1, f);
+        }
+        b.db->setStatementObserver(nullptr);
+        QCOMPARE(counter.statements, 6);
+        QCOMPARE(shown, (QStringList{"TERCEIRO COM UM NOME", "PRIMEIRO CLIENTE", "SEGUNDO",
+                                     "PRIMEIRO CLIENTE", "", "SEGUNDO"}));
+        // A name changed through the other table shows at once.
+        pessoas->open();
+        QVERIFY(pessoas->locate("codigo", 3));
+        pessoas->edit();
+        pessoas->field("nome").setValue("TERCEIRO NOVO");
+        pessoas->post();
+        t->setRecNo(6);
+        QCOMPARE(t->field("nomepessoa").text(), QString("TERCEIRO NOVO"));
+    }
+
     void queryAndCounter_data() { addBackends(); }
     void queryAndCounter() {
         QFETCH(Backend, backend);
