@@ -21,11 +21,15 @@ void KeyPages::reset(int count) {
     landmarksRead_ = false;
 }
 
+// The stretches stand in order and apart: the one that may hold a position is the last that starts
+// at it or before, found by halves, since a grid asks for every cell of a page after each jump.
 int KeyPages::stretchHolding(int position) const {
-    for (size_t i = 0; i < stretches_.size(); ++i)
-        if (position >= stretches_[i].start && position < stretches_[i].end())
-            return int(i);
-    return -1;
+    const auto after = std::upper_bound(stretches_.begin(), stretches_.end(), position,
+                                        [](int p, const Stretch& s) { return p < s.start; });
+    if (after == stretches_.begin())
+        return -1;
+    const auto s = std::prev(after);
+    return position < s->end() ? int(s - stretches_.begin()) : -1;
 }
 
 std::optional<qint64> KeyPages::heldKey(int position) const {
@@ -162,12 +166,12 @@ void KeyPages::load(int position, Reader& reader) {
     joinNeighbours();
 }
 
-bool KeyPages::readLandmarks(Reader& reader) {
+bool KeyPages::readLandmarks(Reader& reader, qint64 leaveOut) {
     if (landmarksRead_)
         return false;
     landmarksRead_ = true;
     int at = 0;
-    for (KeyedRow& row : reader.landmarks(kLandmarkEvery)) {
+    for (KeyedRow& row : reader.landmarks(kLandmarkEvery, leaveOut)) {
         landmarks_.emplace_back(at, std::move(row));
         at += kLandmarkEvery;
     }
@@ -198,10 +202,29 @@ std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) con
     return nearest;
 }
 
+// The positions after the last stretch that reaches among them become one stretch.
 void KeyPages::holdBefore(int position, const std::vector<KeyedRow>& rows) {
-    for (size_t i = 0; i < rows.size() && position - 1 - int(i) >= 0; ++i)
-        if (readFrom(rows[i]))
-            hold(position - 1 - int(i), rows[i]);
+    position = std::min(position, count_);
+    int from = std::max(0, position - int(rows.size()));
+    for (const Stretch& s : stretches_)
+        if (s.start < position && s.end() > from)
+            from = s.end();
+    if (from >= position)
+        return;
+    Stretch read;
+    read.start = from;
+    for (int at = from; at < position; ++at) {
+        const KeyedRow& row = rows[size_t(position - 1 - at)];
+        if (!readFrom(row))
+            return;
+        read.keys.push_back(row.key);
+    }
+    read.head = rows[size_t(position - 1 - from)];
+    read.tail = rows.front();
+    const auto at = std::find_if(stretches_.begin(), stretches_.end(),
+                                 [&](const Stretch& s) { return s.start > read.start; });
+    stretches_.insert(at, std::move(read));
+    joinNeighbours();
 }
 
 void KeyPages::joinNeighbours() {

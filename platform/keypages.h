@@ -32,8 +32,9 @@ public:
         virtual std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip = 0) = 0;
         // The rows before `from`, nearest first, or from the last when there is none.
         virtual std::vector<KeyedRow> before(const KeyedRow* from, int limit) = 0;
-        // The rows at the positions 0, every, 2 * every, ... of the list.
-        virtual std::vector<KeyedRow> landmarks(int every) = 0;
+        // The rows at the positions 0, every, 2 * every, ... of the list, without the row of the
+        // key `leaveOut` (a row just written, which the list does not hold yet).
+        virtual std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) = 0;
     };
 
     // Positions apart of the rows a jump starts reading from (the landmarks).
@@ -65,8 +66,9 @@ public:
     // as read back from it), told by the nearest of them whose position is known: a landmark or
     // the edge of a stretch held. Nothing when none of them is known.
     std::optional<int> placeAfter(const std::vector<KeyedRow>& before) const;
-    // Reads the landmarks when they were not read since the list was; false when they were.
-    bool readLandmarks(Reader& reader);
+    // Reads the landmarks when they were not read since the list was, without the row of the key
+    // `leaveOut`; false when they were.
+    bool readLandmarks(Reader& reader, qint64 leaveOut = 0);
     // A held key left the list.
     void erase(int position);
     // Keys held, over every stretch.

@@ -453,13 +453,14 @@ std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
 }
 
 // One read of the list's order that keeps every `every`-th row.
-std::vector<KeyedRow> Table::landmarks(int every) {
+std::vector<KeyedRow> Table::landmarks(int every, qint64 leaveOut) {
     const QStringList columns = orderedColumns();
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
     const QString selected = (QStringList{keyColumn_} + columns).join(", ");
     QVariantList params;
-    const QString where = whereSql(plan_, params);
+    const QString where =
+        leaveOut != 0 ? whereSql(plan_, params, keyColumn_ + " <> ?", {leaveOut}) : whereSql(plan_, params);
     params << every;
     std::vector<KeyedRow> rows;
     for (QVariantList& values : source_->select(
@@ -535,7 +536,7 @@ int Table::placeOfWrittenRow(const KeyedRow& row) {
     std::optional<int> at;
     if (int(rows.size()) < kNear)
         at = int(rows.size());
-    else if (!(at = keys_.placeAfter(rows)) && keys_.readLandmarks(*this))
+    else if (!(at = keys_.placeAfter(rows)) && keys_.readLandmarks(*this, row.key))
         at = keys_.placeAfter(rows);
     if (!at)
         return rowsBeforeRow(row);

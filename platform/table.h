@@ -179,7 +179,7 @@ private:
     // The list's pages, read through the selected index.
     std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip) override;
     std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
-    std::vector<KeyedRow> landmarks(int every) override;
+    std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) override;
     std::vector<KeyedRow> pageOf(const QString& conditions, const QVariantList& conditionParams,
                                  bool descending, int limit, int offset = 0);
     QStringList orderedColumns() const;

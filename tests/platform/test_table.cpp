@@ -530,6 +530,22 @@ private slots:
             saveReads << reads.read();
             const int placed = t->recNo();
             const qint64 key = t->recordKey();
+            // The rows it read back stand before it in the list's order.
+            QList<qint64> inOrder;
+            for (const QVariantList& row : b.db->select("SELECT rid FROM ficha ORDER BY " + index + ", rid"))
+                inOrder << row.first().toLongLong();
+            QCOMPARE(inOrder.value(placed - 1), key);
+            for (int back = 1; back < 700; ++back) {
+                t->prior();
+                QCOMPARE(t->recordKey(), inOrder[placed - 1 - back]);
+            }
+            // Jumps past it start from landmarks read while the first saved row was in the table
+            // and not yet in the list.
+            for (int at : {placed + 600, listed - 100, listed / 3}) {
+                t->setRecNo(at);
+                QCOMPARE(t->recordKey(), inOrder[at - 1]);
+            }
+            t->setRecNo(placed);
             QCOMPARE(t->field("nome").asString(),
                      QString("M %1A").arg((listed * 2 / 3 + 1) * 2, 6, 10, QChar('0')));
             t->refresh();
