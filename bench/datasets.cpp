@@ -131,10 +131,12 @@ DataSet serverDataSet(qint64 size, const BenchServer& server) {
             main.create(true);
             fill(main.open(), size, size);
         });
-        // What autovacuum does a while after a bulk load, done at once.
-        rawPostgres(server.address(), set.database)->run("VACUUM ANALYZE");
         maintenance.markComplete(set.database);
     }
+    // What autovacuum does a while after a bulk load, or after the cheques an earlier run saved and
+    // took out again (the throwaway server runs only while the bench does, so its autovacuum never
+    // gets to them): without it the counts and pages read past thousands of dead rows.
+    rawPostgres(server.address(), set.database)->run("VACUUM ANALYZE");
     if (!maintenance.complete(set.limitDatabase)) {
         timed("Copying database " + set.database + " with the best indexes", [&] {
             maintenance.copy(set.database, set.limitDatabase);

@@ -199,6 +199,10 @@ std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) con
         found(s.start, s.keys.front());
         found(s.end() - 1, s.keys.back());
     }
+    // Inside a page held, away from its edges: where the row just before it stands.
+    if (!nearest && !before.empty())
+        if (const int held = find(before.front().key); held >= 0)
+            nearest = held + 1;
     return nearest;
 }
 

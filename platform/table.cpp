@@ -525,9 +525,10 @@ int Table::rowsBeforeRow(const KeyedRow& row) {
 }
 
 // The place of a row just written, among the rows the list held before it: the rows read back from
-// it as far as the nearest row whose place the list knows (a landmark, or the edge of a page read),
-// a few hundred at most, or all of them near the list's start. The first write after the list was
-// read finds the landmarks with one read of the order; a short list is counted.
+// it, a few hundred at most, as far as the nearest row whose place the list knows (a landmark, a
+// page held), or all of them near the list's start. Where none is known, as at the first write after
+// the list was read, the rows before it are counted, once: the rows read back are held, and they
+// place the writes that follow near it. A short list is counted.
 int Table::placeOfWrittenRow(const KeyedRow& row) {
     constexpr int kNear = KeyPages::kLandmarkEvery;
     if (keys_.size() <= 2 * kNear)
@@ -536,10 +537,10 @@ int Table::placeOfWrittenRow(const KeyedRow& row) {
     std::optional<int> at;
     if (int(rows.size()) < kNear)
         at = int(rows.size());
-    else if (!(at = keys_.placeAfter(rows)) && keys_.readLandmarks(*this, row.key))
+    else
         at = keys_.placeAfter(rows);
-    if (!at)
-        return rowsBeforeRow(row);
+    if (!at) // counted once; the rows held now place the saves that follow near it
+        at = rowsBeforeRow(row);
     keys_.holdBefore(*at, rows);
     return *at;
 }

@@ -482,7 +482,7 @@ private slots:
     }
 
     // A saved row finds its place by reading back from it to the nearest row whose place the list
-    // knows (after the first save, which reads the list's landmarks), and a page read back from a
+    // knows (after the first save, which counts), and a page read back from a
     // row starts at that row, not at the end of a filter's bounds that take in every row: either
     // costs the engine as much for a long list as for a short one.
     void aSaveAndAJumpBackReadAsMuchHoweverLongTheList_data() {
@@ -539,8 +539,7 @@ private slots:
                 t->prior();
                 QCOMPARE(t->recordKey(), inOrder[placed - 1 - back]);
             }
-            // Jumps past it start from landmarks read while the first saved row was in the table
-            // and not yet in the list.
+            // Jumps past it, from the landmarks, land where they should.
             for (int at : {placed + 600, listed - 100, listed / 3}) {
                 t->setRecNo(at);
                 QCOMPARE(t->recordKey(), inOrder[at - 1]);
