@@ -3,18 +3,24 @@
 #include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/commandline.h"
+#include "tools/confirmation.h"
 #include "tools/csvreader.h"
 #include "tools/datagenerator.h"
 #include "tools/demodata.h"
 #include "tools/maindatabase.h"
+#include "tools/progress.h"
 #include "tools/referenceimport.h"
 #include "tools/secretinput.h"
+#include "tools/serverdump.h"
+#include "tools/sqlitecopy.h"
 #include "tools/useraccounts.h"
 #include "tools/workstationsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -25,6 +31,15 @@ namespace {
 
 // The bank and city lists of the project's data/ folder, built into the program.
 const QString shippedListsDir = QStringLiteral(":/listas");
+
+// The lists an installed program ships under its own prefix (/usr/share/tarvolin beside
+// /usr/bin), which the package updates; empty when the program runs from its build folder.
+QString installedListsDir() {
+    const QDir lists(QCoreApplication::applicationDirPath() + "/../share/tarvolin");
+    if (lists.exists("bancos.csv") && lists.exists("cidades.csv"))
+        return QDir::cleanPath(lists.absolutePath());
+    return QString();
+}
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -69,7 +84,11 @@ void importReference(const QStringList& args, bool banks) {
                                  "--allow-empty to empty it)")
                              .arg(a.positional(1), banks ? "bank" : "city"));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
-    const qint64 n = ReferenceImporter(main.open()).replace(list);
+    TerminalProgress bar(banks ? "Importing banks " : "Importing cities");
+    ReferenceImporter importer(main.open());
+    importer.setProgress(bar.report());
+    const qint64 n = importer.replace(list);
+    bar.finish();
     out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
           << Qt::endl;
 }
@@ -91,6 +110,15 @@ void readServerSettings(const CommandArguments& a, WorkstationSettings& s) {
     s.database = a.required("database");
     requirePlainDatabaseName(s.database);
     s.password = readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+}
+
+ServerDump::Login serverLogin(const MainDatabase& main) {
+    const WorkstationSettings& s = main.settings();
+    return {main.serverHost(), s.port.trimmed().toInt(), s.user, s.password, s.database};
+}
+
+QString fileSize(const QString& file) {
+    return QLocale::c().formattedDataSize(QFileInfo(file).size(), 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -160,7 +188,11 @@ int generateCommand(const QStringList& args) {
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     QElapsedTimer timer;
     timer.start();
-    const GenerateSummary done = DataGenerator(main.open()).run(request);
+    TerminalProgress bar("Generating");
+    DataGenerator generator(main.open());
+    generator.setProgress(bar.report());
+    const GenerateSummary done = generator.run(request);
+    bar.finish();
     QString clients = QString("%1 clients").arg(done.clients);
     if (done.clients > 0)
         clients += QString(" (codes %1 to %2)").arg(done.firstClientCode).arg(done.lastClientCode);
@@ -217,6 +249,8 @@ int demoCommand(const QStringList& args) {
         throw UsageError("give --passwords or --no-passwords, not both");
     QString dataDir = a.has("data-dir") ? a.required("data-dir")
                                         : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
+    if (dataDir.isEmpty())
+        dataDir = installedListsDir();
     if (dataDir.isEmpty())
         dataDir = shippedListsDir; // the lists built into this program
     // Everything is read and checked before anything is written.
@@ -300,6 +334,61 @@ int upgradeCommand(const QStringList& args) {
     return 0;
 }
 
+int backupCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"force", false}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString target = absoluteDir(a.positional(1));
+    if (QFileInfo::exists(target) && !a.has("force"))
+        throw AdminError(target + " already exists (use --force to replace it)");
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        throw AdminError("the folder of " + target + " does not exist");
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    TerminalProgress bar("Backing up");
+    if (main.settings().local) {
+        sqlitecopy::backup(main.localFile(), target, bar.report());
+    } else {
+        const auto maintenance = main.openMaintenance();
+        ServerDump(serverLogin(main), *maintenance).backup(main.open(), target, bar.report());
+    }
+    bar.finish();
+    out() << QString("Backed up %1 into %2 (%3)").arg(main.description(), target, fileSize(target))
+          << Qt::endl;
+    return 0;
+}
+
+int restoreCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"yes", false}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString file = absoluteDir(a.positional(1));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    std::unique_ptr<Database> maintenance;
+    std::unique_ptr<ServerDump> dump;
+    // The file is checked before the question: a file that cannot be restored is refused at once.
+    if (main.settings().local) {
+        sqlitecopy::check(file);
+    } else {
+        maintenance = main.openMaintenance();
+        dump = std::make_unique<ServerDump>(serverLogin(main), *maintenance);
+        dump->check(file);
+    }
+    if (!a.has("yes") &&
+        !confirm(QString("Replace %1 with the backup %2? Everything written to it since that backup is lost, "
+                         "and the workstations using it should be closed first.")
+                     .arg(main.description(), file),
+                 "--yes"))
+        throw AdminError("nothing was restored");
+    TerminalProgress bar("Restoring");
+    if (main.settings().local) {
+        main.makeDataDirectory();
+        sqlitecopy::restore(file, main.localFile(), bar.report());
+    } else {
+        dump->restore(file, bar.report());
+    }
+    bar.finish();
+    out() << QString("Restored %1 from %2").arg(main.description(), file) << Qt::endl;
+    return 0;
+}
+
 QString usageText() {
     return QStringLiteral(
         R"(Usage: tarvolin-admin COMMAND DIR [options]
@@ -337,11 +426,25 @@ Commands:
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
            [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]
       Makes DIR a ready working directory with demo data, in local mode or, with --server, on a
-      PostgreSQL server (password as for settings). The banks and cities are the lists built
-      into this program, or PATH/bancos.csv and PATH/cidades.csv (or TARVOLIN_DATA_DIR's).
+      PostgreSQL server (password as for settings). The banks and cities are PATH/bancos.csv
+      and PATH/cidades.csv (or TARVOLIN_DATA_DIR's), else the lists installed with this program
+      (share/tarvolin beside its bin folder), else the lists built into it.
+  backup DIR FILE [--force]
+      Writes a copy of the main database that DIR's settings name into FILE, while workstations
+      go on using it: every change saved before the backup starts is in it. Local mode: a SQLite
+      file, checked with integrity_check; server mode: pg_dump's custom format (the PostgreSQL
+      client programs of the server's version, from Debian's postgresql-client).
+  restore DIR FILE [--yes]
+      Puts a backup made by the backup command in place of the main database that DIR's settings
+      name, after asking for confirmation (--yes: without asking, for scripts). A file that is not
+      such a backup, or that fails its check, is refused and nothing changes. The backup is
+      written beside the database first and takes its place in one step: if the restore stops,
+      the database is the old one. Close the workstations first: on a server their connections
+      are ended.
   help
       Shows this text.
 
+generate, the imports, backup and restore draw a progress bar when the output is a terminal.
 Nothing that exists is overwritten unless --force is given. Passwords are never taken on the
 command line.
 Exit status: 0 done, 1 failed, 2 wrong usage.
