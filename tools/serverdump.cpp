@@ -120,9 +120,14 @@ void ServerDump::backup(Database& live, const QString& target, const ProgressRep
             .toLongLong();
     const QString partial = target + ".parcial";
     QFile::remove(partial);
-    run("pg_dump",
-        QStringList{"--format=custom", "--verbose", "--file", partial} + connectionArgs(login_.database),
-        {"dumping contents of table"}, tables + 1, progress);
+    try {
+        run("pg_dump",
+            QStringList{"--format=custom", "--verbose", "--file", partial} + connectionArgs(login_.database),
+            {"dumping contents of table"}, tables + 1, progress);
+    } catch (const AdminError&) {
+        QFile::remove(partial); // half a dump is no backup
+        throw;
+    }
     try {
         check(partial);
     } catch (const AdminError& e) {
