@@ -1,3 +1,4 @@
+#include "access/firststart.h"
 #include "access/tarvolinapp.h"
 #include "access/usenha.h"
 #include "app/udm.h"
@@ -6,6 +7,11 @@
 int main(int argc, char** argv) {
     TarvolinApplication app(argc, argv);
     app.setApplicationName("Tarvolin");
+
+    // Started from the menu or from a directory without working files, the program works in the
+    // user's own directory, made the first time; a user who declines ends it.
+    if (!tv::chooseWorkDir())
+        return 0;
 
     // The main window first: it touches no data; the data module then opens the databases. A
     // start that fails there says why and ends before the window shows.

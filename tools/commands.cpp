@@ -24,6 +24,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <optional>
 
 namespace tv::admin {
 
@@ -39,6 +40,18 @@ QString installedListsDir() {
     if (lists.exists("bancos.csv") && lists.exists("cidades.csv"))
         return QDir::cleanPath(lists.absolutePath());
     return QString();
+}
+
+// Where the bank and city lists come from: --data-dir, TARVOLIN_DATA_DIR, the installed lists,
+// else the lists built into this program.
+QString listsDir(const CommandArguments& a) {
+    QString dataDir = a.has("data-dir") ? a.required("data-dir")
+                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
+    if (dataDir.isEmpty())
+        dataDir = installedListsDir();
+    if (dataDir.isEmpty())
+        dataDir = shippedListsDir;
+    return dataDir;
 }
 
 QTextStream& out() {
@@ -158,11 +171,30 @@ int settingsCommand(const QStringList& args) {
 }
 
 int createCommand(const QStringList& args) {
-    const CommandArguments a(args, {{"force", false}}, {"DIR"});
+    const CommandArguments a(args, {{"force", false}, {"lists", false}, {"data-dir", true}}, {"DIR"});
+    a.refuseUnless(a.has("lists"), {"data-dir"}, "applies to --lists only");
     const QString dir = absoluteDir(a.positional(0));
+    // The lists are read and checked before the database is made.
+    std::optional<ReferenceList> banks, cities;
+    if (a.has("lists")) {
+        const QString lists = listsDir(a);
+        banks = readList(QDir(lists).absoluteFilePath("bancos.csv"), true);
+        cities = readList(QDir(lists).absoluteFilePath("cidades.csv"), false);
+    }
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     main.create(a.has("force"));
-    out() << "Created " << main.description() << Qt::endl;
+    if (banks && cities) {
+        ReferenceImporter importer(main.open());
+        const qint64 bankCount = importer.replace(*banks);
+        const qint64 cityCount = importer.replace(*cities);
+        out() << QString("Created %1 with %2 banks and %3 cities")
+                     .arg(main.description())
+                     .arg(bankCount)
+                     .arg(cityCount)
+              << Qt::endl;
+    } else {
+        out() << "Created " << main.description() << Qt::endl;
+    }
     return 0;
 }
 
@@ -247,12 +279,7 @@ int demoCommand(const QStringList& args) {
                              {"DIR"});
     if (a.has("passwords") && a.has("no-passwords"))
         throw UsageError("give --passwords or --no-passwords, not both");
-    QString dataDir = a.has("data-dir") ? a.required("data-dir")
-                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = installedListsDir();
-    if (dataDir.isEmpty())
-        dataDir = shippedListsDir; // the lists built into this program
+    const QString dataDir = listsDir(a);
     // Everything is read and checked before anything is written.
     const QString banksFile = QDir(dataDir).absoluteFilePath("bancos.csv");
     const QString citiesFile = QDir(dataDir).absoluteFilePath("cidades.csv");
@@ -406,8 +433,9 @@ Commands:
       a copied or moved working directory uses its own copy; one outside stays absolute.
       --no-passwords lets the program start without a login. The server password is read from
       TARVOLIN_DB_PASSWORD or asked for.
-  create DIR [--force]
+  create DIR [--force] [--lists [--data-dir PATH]]
       Creates the main database that DIR's settings name, with all its tables and indexes.
+      --lists also fills its bank and city lists, from the same place as demo takes them.
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
       row (the program does it too when it starts). A failed step changes nothing.
