@@ -1,5 +1,6 @@
 #include "access/firststart.h"
 
+#include "access/backupoffer.h"
 #include "access/ualerta.h"
 #include "platform/widgets/buttonkeys.h"
 #include "platform/widgets/formconventions.h"
@@ -23,17 +24,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int kToolMs = 300000;
-
-// The busy cursor while the admin tool works, which blocks the window.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -94,44 +84,6 @@ bool chooseWorkDir() {
         return false;
     QDir::setCurrent(dir);
     return true;
-}
-
-QString AdminTool::program() {
-    const QString named = qEnvironmentVariable("TARVOLIN_ADMIN");
-    if (!named.isEmpty())
-        return named;
-    const QString beside = QCoreApplication::applicationDirPath() + "/tarvolin-admin";
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QStandardPaths::findExecutable("tarvolin-admin");
-}
-
-QString AdminTool::run(const QStringList& args, const QString& dbPassword,
-                       const QString& userPassword) const {
-    const QString tool = program();
-    if (tool.isEmpty())
-        return "o programa tarvolin-admin não foi encontrado.";
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.remove("TARVOLIN_DB_PASSWORD");
-    env.remove("TARVOLIN_USER_PASSWORD");
-    if (!dbPassword.isEmpty())
-        env.insert("TARVOLIN_DB_PASSWORD", dbPassword);
-    if (!userPassword.isEmpty())
-        env.insert("TARVOLIN_USER_PASSWORD", userPassword);
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    BusyCursor busy;
-    process.start(tool, args);
-    if (!process.waitForFinished(kToolMs)) {
-        process.kill();
-        process.waitForFinished();
-        return "o programa tarvolin-admin não terminou.";
-    }
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return QString();
-    const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    return said.isEmpty() ? QString("o programa tarvolin-admin falhou (%1).").arg(process.exitCode()) : said;
 }
 
 FirstStartConnectionDialog::FirstStartConnectionDialog(QWidget* parent) : QDialog(parent) {
@@ -280,6 +232,10 @@ bool FirstStart::run() {
         QDir(staging).removeRecursively();
         return false;
     }
+    // A shop's own directory is offered a backup on closing; the folder is chosen at the first one.
+    BackupSettings backups;
+    backups.offer = true;
+    backups.write(staging);
     if (!QDir().rename(staging, workDir_)) {
         mostraalerta(QString("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(workDir_)),
                      0);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "access/admintool.h"
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,16 +29,6 @@ bool chooseWorkDir();
 struct FirstStartConnection {
     bool local = true;
     QString host, port, database, user, password;
-};
-
-// The admin tool installed beside the program (TARVOLIN_ADMIN names another one), which makes the
-// databases. Secrets go to it through its environment only, never its command line.
-class AdminTool {
-public:
-    // Runs the tool; an empty text when it succeeded, else what it said was wrong.
-    QString run(const QStringList& args, const QString& dbPassword = QString(),
-                const QString& userPassword = QString()) const;
-    static QString program();
 };
 
 // Where the main database is: on this computer or on a PostgreSQL server, with the server's

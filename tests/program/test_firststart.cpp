@@ -1,6 +1,7 @@
 // The first start from the menu: in a directory without working files the program offers to make
 // the user's own working directory, asks where the data goes and for the first supervisor, all
 // answered with keys on the real windows, and then logs in and shows the list like any start.
+#include "access/backupoffer.h"
 #include "access/firststart.h"
 #include "access/ualerta.h"
 #include "access/usenha.h"
@@ -122,6 +123,7 @@ private slots:
         // The settings may hold the server's password: only their owner reads them.
         QCOMPARE(QFileInfo(workDir + "/dblocal.db").permissions() & 0x0077, QFileDevice::Permissions{});
         QCOMPARE(QFileInfo(workDir).permissions() & 0x0077, QFileDevice::Permissions{});
+        QVERIFY(tv::BackupSettings::read(workDir).offer);
         // The main database is where the user chose.
         QCOMPARE(QFileInfo::exists(workDir + "/dados/banco.db"), backend == Backend::Local);
 
