@@ -384,7 +384,7 @@ int backupCommand(const QStringList& args) {
 }
 
 int restoreCommand(const QStringList& args) {
-    const CommandArguments a(args, {{"yes", false}}, {"DIR", "FILE"});
+    const CommandArguments a(args, {{"yes", false}, {"wait", true}}, {"DIR", "FILE"});
     const QString dir = absoluteDir(a.positional(0));
     const QString file = absoluteDir(a.positional(1));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
@@ -407,7 +407,8 @@ int restoreCommand(const QStringList& args) {
     TerminalProgress bar("Restoring");
     if (main.settings().local) {
         main.makeDataDirectory();
-        sqlitecopy::restore(file, main.localFile(), bar.report());
+        sqlitecopy::restore(file, main.localFile(), bar.report(),
+                            int(a.number("wait", 1, 3600, sqlitecopy::defaultWaitSecs)));
     } else {
         dump->restore(file, bar.report());
     }
@@ -462,13 +463,14 @@ Commands:
       go on using it: every change saved before the backup starts is in it. Local mode: a SQLite
       file, checked with integrity_check; server mode: pg_dump's custom format (the PostgreSQL
       client programs of the server's version, from Debian's postgresql-client).
-  restore DIR FILE [--yes]
+  restore DIR FILE [--yes] [--wait SECONDS]
       Puts a backup made by the backup command in place of the main database that DIR's settings
       name, after asking for confirmation (--yes: without asking, for scripts). A file that is not
       such a backup, or that fails its check, is refused and nothing changes. The backup is
       written beside the database first and takes its place in one step: if the restore stops,
       the database is the old one. Close the workstations first: on a server their connections
-      are ended.
+      are ended. Local mode: while another connection is writing to the database the restore
+      waits for it, up to SECONDS (60) without progress, then stops with the database as it was.
   help
       Shows this text.
 

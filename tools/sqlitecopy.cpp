@@ -2,6 +2,7 @@
 
 #include "tools/adminerror.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -26,11 +27,11 @@ constexpr int restoreCacheKiB = 2048;
 // An open SQLite file, closed however the work ends.
 class Connection {
 public:
-    Connection(const QString& file, int flags) : file_(file) {
+    Connection(const QString& file, int flags, int busyMs = busyWaitMs) : file_(file) {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK)
             fail("cannot open " + file, rc);
-        sqlite3_busy_timeout(db_, busyWaitMs);
+        sqlite3_busy_timeout(db_, busyMs);
         sqlite3_extended_result_codes(db_, 1);
     }
     ~Connection() { sqlite3_close_v2(db_); }
@@ -72,21 +73,37 @@ private:
 };
 
 // Runs SQLite's online backup from `from` into `to` a step at a time, waiting while another
-// connection holds a lock. `progress` hears the pages copied as phase `phase` of `phases` equal ones.
-void copyPages(Connection& from, Connection& to, const ProgressReport& progress, int phases, int phase) {
+// connection holds a lock, but no longer than `waitSecs` without a page copied. `progress` hears
+// the pages copied as phase `phase` of `phases` equal ones.
+void copyPages(Connection& from, Connection& to, const ProgressReport& progress, int phases, int phase,
+               int waitSecs = defaultWaitSecs) {
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup)
         to.fail("cannot copy " + from.file() + " into " + to.file(), sqlite3_errcode(to.handle()));
     int rc = SQLITE_OK;
+    QElapsedTimer waiting;
     while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         rc = sqlite3_backup_step(backup, pagesPerStep);
         const qint64 total = sqlite3_backup_pagecount(backup);
         if (progress && total > 0)
             progress(phase * total + total - sqlite3_backup_remaining(backup), phases * total);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            QThread::msleep(50);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+            waiting.invalidate();
+            continue;
+        }
+        if (!waiting.isValid())
+            waiting.start();
+        if (waiting.elapsed() >= qint64(waitSecs) * 1000)
+            break;
+        QThread::msleep(50);
     }
     sqlite3_backup_finish(backup);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw AdminError(
+            QString("%1 is locked by another connection that is writing to it; waited %2 s. Close "
+                    "the workstations and try again: %1 is left as it was")
+                .arg(rc == SQLITE_BUSY ? to.file() : from.file())
+                .arg(waitSecs));
     if (rc != SQLITE_DONE)
         to.fail("cannot copy " + from.file() + " into " + to.file(), rc);
 }
@@ -170,7 +187,8 @@ void check(const QString& backupFile) {
     }
 }
 
-void restore(const QString& backupFile, const QString& liveFile, const ProgressReport& progress) {
+void restore(const QString& backupFile, const QString& liveFile, const ProgressReport& progress,
+             int waitSecs) {
     check(backupFile);
     const QString staged = liveFile + ".restaurando";
     removeWithCompanions(staged);
@@ -193,9 +211,9 @@ void restore(const QString& backupFile, const QString& liveFile, const ProgressR
     }
     {
         Connection copy(staged, SQLITE_OPEN_READONLY);
-        Connection live(liveFile, SQLITE_OPEN_READWRITE);
+        Connection live(liveFile, SQLITE_OPEN_READWRITE, qMin(busyWaitMs, waitSecs * 1000));
         live.exec(QString("PRAGMA cache_size=-%1").arg(restoreCacheKiB).toUtf8().constData());
-        copyPages(copy, live, progress, 2, 1);
+        copyPages(copy, live, progress, 2, 1, waitSecs);
     }
     removeWithCompanions(staged);
 }

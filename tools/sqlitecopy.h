@@ -22,8 +22,11 @@ void check(const QString& backupFile);
 // then copied into the live file in one transaction, so the live database is either wholly the old
 // one or wholly the backup, whenever the work stops; workstations that have it open see the change
 // as they see another workstation's commit. `progress` runs from 0 to 2 x pages: the copy beside,
-// then the copy into the live file.
-void restore(const QString& backupFile, const QString& liveFile, const ProgressReport& progress);
+// then the copy into the live file. While another connection holds the live file's write lock it
+// waits, up to `waitSecs` without progress, then gives up (AdminError) with the file as it was.
+inline constexpr int defaultWaitSecs = 60;
+void restore(const QString& backupFile, const QString& liveFile, const ProgressReport& progress,
+             int waitSecs = defaultWaitSecs);
 
 } // namespace sqlitecopy
 

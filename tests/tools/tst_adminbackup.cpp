@@ -148,6 +148,7 @@ private slots:
     void refusesAFileThatIsNotASoundBackup();
     void restoreStoppedMidWayLeavesTheOldDatabase_data();
     void restoreStoppedMidWayLeavesTheOldDatabase();
+    void restoreGivesUpOnALockHeldTooLong();
     void progressShowsOnATerminalOnly();
 };
 
@@ -342,6 +343,34 @@ void TestAdminBackup::restoreStoppedMidWayLeavesTheOldDatabase() {
     const AdminRun again = runAdmin({"restore", work.path(), file, "--yes"});
     QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
     QCOMPARE(work.count("cheque"), qint64(60000));
+}
+
+// Another connection that keeps the live file's write lock does not hold the restore forever: it
+// waits as long as it was told, says why it stopped, and the database is as it was.
+void TestAdminBackup::restoreGivesUpOnALockHeldTooLong() {
+    WorkDir work(Backend::Local, 500);
+    const QString file = work.file("copia.backup");
+    const AdminRun backup = runAdmin({"backup", work.path(), file});
+    QVERIFY2(backup.exitCode == 0, qPrintable(describe(backup)));
+    work.value("INSERT INTO banco (codigo, banco) VALUES (60004, 'DEPOIS DA COPIA')");
+    const QString before = work.summary();
+    {
+        tv::test::SqliteFile writer(work.liveFile());
+        QVERIFY(writer.db().transaction());
+        writer.rows("INSERT INTO banco (codigo, banco) VALUES (60005, 'ESCREVENDO')");
+        QElapsedTimer took;
+        took.start();
+        const AdminRun restore = runAdmin({"restore", work.path(), file, "--yes", "--wait", "1"});
+        QVERIFY2(restore.finished && restore.exitCode == 1, qPrintable(describe(restore)));
+        QVERIFY2(restore.err.contains(work.liveFile() + " is locked by another connection") &&
+                     restore.err.contains("waited 1 s") && restore.err.contains("left as it was"),
+                 qPrintable(restore.err));
+        QVERIFY2(took.elapsed() < 30000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(writer.db().rollback());
+    }
+    QCOMPARE(work.summary(), before);
+    tv::test::SqliteFile live(work.liveFile());
+    QCOMPARE(live.value("PRAGMA integrity_check").toString(), QString("ok"));
 }
 
 void TestAdminBackup::progressShowsOnATerminalOnly() {
