@@ -69,7 +69,12 @@ QLineEdit* addEdit(QDialog* dialog, QFormLayout* form, const QString& label, con
 
 bool holdsWorkingFiles(const QString& dir) {
     const QDir d(dir);
-    return d.exists("dblocal.db") || QFileInfo(d.filePath("temp")).isDir() || d.exists("logo.bmp");
+    if (d.exists("dblocal.db"))
+        return true;
+    // The menu starts the program in the home directory, where a "temp" folder is no sign of ours.
+    if (QFileInfo(dir).canonicalFilePath() == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return false;
+    return QFileInfo(d.filePath("temp")).isDir() || d.exists("logo.bmp");
 }
 
 QString userWorkDir() {

@@ -13,7 +13,8 @@ class QRadioButton;
 namespace tv {
 
 // The files that make a directory a working directory: the settings database, the private
-// directory "temp" or the report logo. A directory that holds any of them is used as it is.
+// directory "temp" or the report logo. A directory that holds any of them is used as it is; the
+// home directory only when it holds the settings database.
 bool holdsWorkingFiles(const QString& dir);
 
 // The working directory of a user who starts the program from the menu or from a directory

@@ -148,6 +148,21 @@ private slots:
         QVERIFY(dm->tblcheque->isOpen());
     }
 
+    // Started from the menu in the home directory: its own folders are not working files, and the
+    // user's working directory, made before, is the one used.
+    void homeDirectoryIsNotAWorkingDirectory() {
+        FreshUser user;
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+        qputenv("HOME", QFile::encodeName(user.startDir()));
+        QVERIFY(QDir().mkpath(user.startDir() + "/temp"));
+        QVERIFY(QFile(user.startDir() + "/logo.bmp").open(QIODevice::WriteOnly));
+        QVERIFY(QDir().mkpath(tv::userWorkDir()));
+        QVERIFY(QFile(tv::userWorkDir() + "/dblocal.db").open(QIODevice::WriteOnly));
+        QVERIFY(tv::chooseWorkDir());
+        QCOMPARE(QDir::currentPath(), tv::userWorkDir());
+    }
+
     void declinedFirstStartMakesNothing() {
         FreshUser user;
         const ModalWatch box = tv::test::answerNextModal(Qt::Key_Escape);
