@@ -37,7 +37,10 @@ for page in tarvolin tarvolin-admin; do
 done
 
 admin=$root/usr/bin/tarvolin-admin
-"$admin" help | grep -q '^Usage: tarvolin-admin COMMAND' || fail "the installed tarvolin-admin shows no help"
+# Read whole before it is searched: grep -q stops reading at its match, and the tool's later
+# writes would then end it with SIGPIPE, which pipefail takes for a failure.
+help=$("$admin" help) || fail "the installed tarvolin-admin help failed"
+grep -q '^Usage: tarvolin-admin COMMAND' <<<"$help" || fail "the installed tarvolin-admin shows no help"
 
 # The installed bank list cut to its first five banks: a demo that shows five banks read the lists
 # of its own install, not the ones built into it nor those of the source tree.
