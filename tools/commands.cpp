@@ -3,21 +3,28 @@
 #include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/commandline.h"
+#include "tools/confirmation.h"
 #include "tools/csvreader.h"
 #include "tools/datagenerator.h"
 #include "tools/demodata.h"
 #include "tools/maindatabase.h"
+#include "tools/progress.h"
 #include "tools/referenceimport.h"
 #include "tools/secretinput.h"
+#include "tools/serverdump.h"
+#include "tools/sqlitecopy.h"
 #include "tools/useraccounts.h"
 #include "tools/workstationsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <optional>
 
 namespace tv::admin {
 
@@ -25,6 +32,27 @@ namespace {
 
 // The bank and city lists of the project's data/ folder, built into the program.
 const QString shippedListsDir = QStringLiteral(":/listas");
+
+// The lists an installed program ships under its own prefix (/usr/share/tarvolin beside
+// /usr/bin), which the package updates; empty when the program runs from its build folder.
+QString installedListsDir() {
+    const QDir lists(QCoreApplication::applicationDirPath() + "/../share/tarvolin");
+    if (lists.exists("bancos.csv") && lists.exists("cidades.csv"))
+        return QDir::cleanPath(lists.absolutePath());
+    return QString();
+}
+
+// Where the bank and city lists come from: --data-dir, TARVOLIN_DATA_DIR, the installed lists,
+// else the lists built into this program.
+QString listsDir(const CommandArguments& a) {
+    QString dataDir = a.has("data-dir") ? a.required("data-dir")
+                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
+    if (dataDir.isEmpty())
+        dataDir = installedListsDir();
+    if (dataDir.isEmpty())
+        dataDir = shippedListsDir;
+    return dataDir;
+}
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -69,7 +97,11 @@ void importReference(const QStringList& args, bool banks) {
                                  "--allow-empty to empty it)")
                              .arg(a.positional(1), banks ? "bank" : "city"));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
-    const qint64 n = ReferenceImporter(main.open()).replace(list);
+    TerminalProgress bar(banks ? "Importing banks " : "Importing cities");
+    ReferenceImporter importer(main.open());
+    importer.setProgress(bar.report());
+    const qint64 n = importer.replace(list);
+    bar.finish();
     out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
           << Qt::endl;
 }
@@ -91,6 +123,15 @@ void readServerSettings(const CommandArguments& a, WorkstationSettings& s) {
     s.database = a.required("database");
     requirePlainDatabaseName(s.database);
     s.password = readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+}
+
+ServerDump::Login serverLogin(const MainDatabase& main) {
+    const WorkstationSettings& s = main.settings();
+    return {main.serverHost(), s.port.trimmed().toInt(), s.user, s.password, s.database};
+}
+
+QString fileSize(const QString& file) {
+    return QLocale::c().formattedDataSize(QFileInfo(file).size(), 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -130,11 +171,30 @@ int settingsCommand(const QStringList& args) {
 }
 
 int createCommand(const QStringList& args) {
-    const CommandArguments a(args, {{"force", false}}, {"DIR"});
+    const CommandArguments a(args, {{"force", false}, {"lists", false}, {"data-dir", true}}, {"DIR"});
+    a.refuseUnless(a.has("lists"), {"data-dir"}, "applies to --lists only");
     const QString dir = absoluteDir(a.positional(0));
+    // The lists are read and checked before the database is made.
+    std::optional<ReferenceList> banks, cities;
+    if (a.has("lists")) {
+        const QString lists = listsDir(a);
+        banks = readList(QDir(lists).absoluteFilePath("bancos.csv"), true);
+        cities = readList(QDir(lists).absoluteFilePath("cidades.csv"), false);
+    }
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     main.create(a.has("force"));
-    out() << "Created " << main.description() << Qt::endl;
+    if (banks && cities) {
+        ReferenceImporter importer(main.open());
+        const qint64 bankCount = importer.replace(*banks);
+        const qint64 cityCount = importer.replace(*cities);
+        out() << QString("Created %1 with %2 banks and %3 cities")
+                     .arg(main.description())
+                     .arg(bankCount)
+                     .arg(cityCount)
+              << Qt::endl;
+    } else {
+        out() << "Created " << main.description() << Qt::endl;
+    }
     return 0;
 }
 
@@ -160,7 +220,11 @@ int generateCommand(const QStringList& args) {
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     QElapsedTimer timer;
     timer.start();
-    const GenerateSummary done = DataGenerator(main.open()).run(request);
+    TerminalProgress bar("Generating");
+    DataGenerator generator(main.open());
+    generator.setProgress(bar.report());
+    const GenerateSummary done = generator.run(request);
+    bar.finish();
     QString clients = QString("%1 clients").arg(done.clients);
     if (done.clients > 0)
         clients += QString(" (codes %1 to %2)").arg(done.firstClientCode).arg(done.lastClientCode);
@@ -215,10 +279,7 @@ int demoCommand(const QStringList& args) {
                              {"DIR"});
     if (a.has("passwords") && a.has("no-passwords"))
         throw UsageError("give --passwords or --no-passwords, not both");
-    QString dataDir = a.has("data-dir") ? a.required("data-dir")
-                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = shippedListsDir; // the lists built into this program
+    const QString dataDir = listsDir(a);
     // Everything is read and checked before anything is written.
     const QString banksFile = QDir(dataDir).absoluteFilePath("bancos.csv");
     const QString citiesFile = QDir(dataDir).absoluteFilePath("cidades.csv");
@@ -300,6 +361,62 @@ int upgradeCommand(const QStringList& args) {
     return 0;
 }
 
+int backupCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"force", false}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString target = absoluteDir(a.positional(1));
+    if (QFileInfo::exists(target) && !a.has("force"))
+        throw AdminError(target + " already exists (use --force to replace it)");
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        throw AdminError("the folder of " + target + " does not exist");
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    TerminalProgress bar("Backing up");
+    if (main.settings().local) {
+        sqlitecopy::backup(main.localFile(), target, bar.report());
+    } else {
+        const auto maintenance = main.openMaintenance();
+        ServerDump(serverLogin(main), *maintenance).backup(main.open(), target, bar.report());
+    }
+    bar.finish();
+    out() << QString("Backed up %1 into %2 (%3)").arg(main.description(), target, fileSize(target))
+          << Qt::endl;
+    return 0;
+}
+
+int restoreCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"yes", false}, {"wait", true}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString file = absoluteDir(a.positional(1));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    std::unique_ptr<Database> maintenance;
+    std::unique_ptr<ServerDump> dump;
+    // The file is checked before the question: a file that cannot be restored is refused at once.
+    if (main.settings().local) {
+        sqlitecopy::check(file);
+    } else {
+        maintenance = main.openMaintenance();
+        dump = std::make_unique<ServerDump>(serverLogin(main), *maintenance);
+        dump->check(file);
+    }
+    if (!a.has("yes") &&
+        !confirm(QString("Replace %1 with the backup %2? Everything written to it since that backup is lost, "
+                         "and the workstations using it should be closed first.")
+                     .arg(main.description(), file),
+                 "--yes"))
+        throw AdminError("nothing was restored");
+    TerminalProgress bar("Restoring");
+    if (main.settings().local) {
+        main.makeDataDirectory();
+        sqlitecopy::restore(file, main.localFile(), bar.report(),
+                            int(a.number("wait", 1, 3600, sqlitecopy::defaultWaitSecs)));
+    } else {
+        dump->restore(file, bar.report());
+    }
+    bar.finish();
+    out() << QString("Restored %1 from %2").arg(main.description(), file) << Qt::endl;
+    return 0;
+}
+
 QString usageText() {
     return QStringLiteral(
         R"(Usage: tarvolin-admin COMMAND DIR [options]
@@ -317,8 +434,9 @@ Commands:
       a copied or moved working directory uses its own copy; one outside stays absolute.
       --no-passwords lets the program start without a login. The server password is read from
       TARVOLIN_DB_PASSWORD or asked for.
-  create DIR [--force]
+  create DIR [--force] [--lists [--data-dir PATH]]
       Creates the main database that DIR's settings name, with all its tables and indexes.
+      --lists also fills its bank and city lists, from the same place as demo takes them.
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
       row (the program does it too when it starts). A failed step changes nothing.
@@ -337,11 +455,26 @@ Commands:
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
            [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]
       Makes DIR a ready working directory with demo data, in local mode or, with --server, on a
-      PostgreSQL server (password as for settings). The banks and cities are the lists built
-      into this program, or PATH/bancos.csv and PATH/cidades.csv (or TARVOLIN_DATA_DIR's).
+      PostgreSQL server (password as for settings). The banks and cities are PATH/bancos.csv
+      and PATH/cidades.csv (or TARVOLIN_DATA_DIR's), else the lists installed with this program
+      (share/tarvolin beside its bin folder), else the lists built into it.
+  backup DIR FILE [--force]
+      Writes a copy of the main database that DIR's settings name into FILE, while workstations
+      go on using it: every change saved before the backup starts is in it. Local mode: a SQLite
+      file, checked with integrity_check; server mode: pg_dump's custom format (the PostgreSQL
+      client programs of the server's version, from Debian's postgresql-client).
+  restore DIR FILE [--yes] [--wait SECONDS]
+      Puts a backup made by the backup command in place of the main database that DIR's settings
+      name, after asking for confirmation (--yes: without asking, for scripts). A file that is not
+      such a backup, or that fails its check, is refused and nothing changes. The backup is
+      written beside the database first and takes its place in one step: if the restore stops,
+      the database is the old one. Close the workstations first: on a server their connections
+      are ended. Local mode: while another connection is writing to the database the restore
+      waits for it, up to SECONDS (60) without progress, then stops with the database as it was.
   help
       Shows this text.
 
+generate, the imports, backup and restore draw a progress bar when the output is a terminal.
 Nothing that exists is overwritten unless --force is given. Passwords are never taken on the
 command line.
 Exit status: 0 done, 1 failed, 2 wrong usage.

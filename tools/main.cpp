@@ -29,7 +29,9 @@ int main(int argc, char* argv[]) {
                                           {"generate", tv::admin::generateCommand},
                                           {"user", tv::admin::userCommand},
                                           {"demo", tv::admin::demoCommand},
-                                          {"upgrade", tv::admin::upgradeCommand}};
+                                          {"upgrade", tv::admin::upgradeCommand},
+                                          {"backup", tv::admin::backupCommand},
+                                          {"restore", tv::admin::restoreCommand}};
     const QStringList args = app.arguments().mid(1);
     const QString name = args.value(0);
     if (name == "help" || name == "--help" || name == "-h") {

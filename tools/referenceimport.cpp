@@ -102,8 +102,13 @@ qint64 ReferenceImporter::replace(const ReferenceList& list) {
     Transaction t(db_);
     db_.exec(QString("DELETE FROM \"%1\"").arg(list.table()));
     BulkInserter inserter(db_, schema::table(list.table()), list.columns());
-    for (const QVariantList& row : list.rows())
+    constexpr qint64 reportEvery = 500;
+    qint64 done = 0;
+    for (const QVariantList& row : list.rows()) {
         inserter.add(row);
+        if (++done % reportEvery == 0 && progress_)
+            progress_(done, list.rows().size());
+    }
     inserter.flush();
     t.commit();
     return inserter.rowsWritten();

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "tools/csvreader.h"
+#include "tools/progress.h"
 
 #include <QList>
 #include <QStringList>
@@ -42,9 +43,12 @@ public:
 
     // Returns the number of rows written.
     qint64 replace(const ReferenceList& list);
+    // Hears the rows written of the list's rows.
+    void setProgress(ProgressReport progress) { progress_ = std::move(progress); }
 
 private:
     Database& db_;
+    ProgressReport progress_;
 };
 
 } // namespace tv::admin
