@@ -1,5 +1,7 @@
 #include "access/admintool.h"
 
+#include "platform/widgets/workprogress.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,15 +13,6 @@ namespace tv {
 namespace {
 
 constexpr int kToolMs = 300000;
-
-// The busy cursor while the admin tool works, which blocks the window.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/workprogress.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
@@ -240,6 +241,8 @@ void Tfrmprinc::btokClick() {
         return;
     }
 
+    // Filtering or ordering a long list takes a moment: the cursor says so at once.
+    const tv::BusyCursor ocupado;
     cheques.setView(indice, filtro, true);
     if (ordem >= 0)
         ordemLista_ = ordem;

@@ -5,6 +5,7 @@
 #include "platform/report/elements.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
+#include "platform/report/progress.h"
 #include "platform/widgets/formconventions.h"
 #include "util/ufuncoes.h"
 
@@ -45,11 +46,21 @@ void Tqrrelatorio::Print() {
         avisa(falta);
         return;
     }
-    printOnDefaultPrinter(modelo_, titulo_);
+    try {
+        ReportProgress progress(nullptr);
+        printOnDefaultPrinter(progress.follow(modelo_), titulo_);
+    } catch (const Cancelled&) {
+        // given up by the user: the printer received nothing
+    }
 }
 
 bool Tqrrelatorio::gravapdf(const QString& arquivo) const {
-    return writePdf(modelo_, arquivo);
+    try {
+        ReportProgress progress(nullptr);
+        return writePdf(progress.follow(modelo_), arquivo);
+    } catch (const Cancelled&) {
+        return false; // given up by the user; no file is left
+    }
 }
 
 std::vector<Element> cabecalhoempresa(const DataSource& empresa) {

@@ -34,9 +34,11 @@ public:
     // Shows the preview window; returns when the user closes it.
     void Preview(QWidget* parent);
     // One copy on the default printer, without a dialog. A machine without a printer is told so
-    // in the system's message box; a printer that refuses the job throws ReportError.
+    // in the system's message box; a printer that refuses the job throws ReportError. A long report
+    // shows its progress, and one given up there prints nothing.
     void Print();
-    // Writes the report as a PDF file; false when the file cannot be written.
+    // Writes the report as a PDF file; false when the file cannot be written or the user gave a
+    // long report up.
     bool gravapdf(const QString& arquivo) const;
 
 protected:
