@@ -226,14 +226,22 @@ bool FirstStart::run() {
         mostraalerta(QString("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(staging)), 0);
         return false;
     }
-    bool made = false;
+    bool made = false, onServer = false;
     while (!made) {
         FirstStartConnectionDialog dialog(janelaprincipal());
         if (dialog.exec() != QDialog::Accepted)
             break;
+        onServer = !dialog.answers().local;
         made = makeDatabase(staging, dialog.answers());
     }
-    if (!made || !addSupervisor(staging)) {
+    if (made && !addSupervisor(staging)) {
+        // The new database on the server goes too, so that the next first start can make it again.
+        if (onServer)
+            if (const QString fault = tool_.run({"discard", staging}); !fault.isEmpty())
+                mostraalerta("Não foi possível apagar o banco de dados criado: " + fault, 0);
+        made = false;
+    }
+    if (!made) {
         QDir(staging).removeRecursively();
         return false;
     }

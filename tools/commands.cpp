@@ -361,6 +361,15 @@ int upgradeCommand(const QStringList& args) {
     return 0;
 }
 
+int discardCommand(const QStringList& args) {
+    const CommandArguments a(args, {}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    main.discardUnused();
+    out() << "Dropped " << main.description() << Qt::endl;
+    return 0;
+}
+
 int backupCommand(const QStringList& args) {
     const CommandArguments a(args, {{"force", false}}, {"DIR", "FILE"});
     const QString dir = absoluteDir(a.positional(0));
@@ -440,6 +449,9 @@ Commands:
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
       row (the program does it too when it starts). A failed step changes nothing.
+  discard DIR
+      Drops the main database that DIR's settings name, as create made it: one that holds a
+      cheque, a client or a user is refused (a first start given up removes what it made).
   import-banks DIR FILE.csv [--allow-empty]      (columns codigo,banco,pagina)
   import-cities DIR FILE.csv [--allow-empty]     (columns id,uf,cidade)
       Replace the bank list or the city list with the rows of the file, which is UTF-8 or, when

@@ -15,6 +15,7 @@ int generateCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int demoCommand(const QStringList& args);
 int upgradeCommand(const QStringList& args);
+int discardCommand(const QStringList& args);
 int backupCommand(const QStringList& args);
 int restoreCommand(const QStringList& args);
 

@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
                                           {"user", tv::admin::userCommand},
                                           {"demo", tv::admin::demoCommand},
                                           {"upgrade", tv::admin::upgradeCommand},
+                                          {"discard", tv::admin::discardCommand},
                                           {"backup", tv::admin::backupCommand},
                                           {"restore", tv::admin::restoreCommand}};
     const QStringList args = app.arguments().mid(1);

@@ -97,6 +97,21 @@ void MainDatabase::create(bool replace) {
     insertCompanyRecord();
 }
 
+void MainDatabase::discardUnused() {
+    Database& db = open();
+    for (const QString& table : {QString("cheque"), QString("cliente"), QString("funcion")})
+        if (db.selectValue(QString("SELECT 1 FROM %1 LIMIT 1").arg(table)).isValid())
+            throw AdminError(description() + " holds data (table " + table + "): it is kept");
+    if (settings_.local) {
+        dropLocalFile();
+        return;
+    }
+    requirePlainDatabaseName(settings_.database);
+    db.close();
+    std::unique_ptr<Database> maintenance = openMaintenance();
+    maintenance->exec(QString("DROP DATABASE %1").arg(settings_.database));
+}
+
 void MainDatabase::makeDataDirectory() {
     if (!QDir().mkpath(dataDirectory()))
         throw AdminError("cannot create the data directory " + dataDirectory());

@@ -25,6 +25,9 @@ public:
     // company record. An existing database is refused unless `replace`, which drops it first.
     // Leaves the database open.
     void create(bool replace);
+    // Drops the database when it holds nothing that anybody entered (no cheque, client or user),
+    // as create left it; throws AdminError, keeping it, otherwise.
+    void discardUnused();
     // Opens the existing database. Throws DbError when it cannot.
     Database& open();
     const WorkstationSettings& settings() const { return settings_; }

@@ -53,6 +53,38 @@ private:
     QString previousDir_;
 };
 
+// Answers the connection window up to its "Ok" button: this computer, or the test server with a
+// database of the user's own.
+void typeConnection(QWidget* dialog, Backend backend, const tv::test::PgServer& pg, const QString& database) {
+    if (backend == Backend::Server) {
+        pressKey(dialog, Qt::Key_Down); // from "Neste computador" to the server
+        pressKey(dialog, Qt::Key_Return);
+        typeText(dialog, pg.host);
+        pressKey(dialog, Qt::Key_Return);
+        typeText(dialog, "\b\b\b\b" + QString::number(pg.port));
+        pressKey(dialog, Qt::Key_Return);
+        typeText(dialog, database);
+        pressKey(dialog, Qt::Key_Return);
+        typeText(dialog, pg.user);
+        pressKey(dialog, Qt::Key_Return);
+        typeText(dialog, pg.password);
+    }
+    pressKey(dialog, Qt::Key_Return); // to "Ok"
+}
+
+// `name` is a plain identifier made by the test.
+bool serverHasDatabase(const QString& name) {
+    try {
+        tv::test::pgAdminExec(
+            QString("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_database WHERE datname = '%1') "
+                    "THEN RAISE EXCEPTION 'present'; END IF; END $$")
+                .arg(name));
+        return false;
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+}
+
 QString boxText(QWidget* modal) {
     const auto* label = modal->findChild<QLabel*>("lbalerta");
     return label ? label->text() : QString();
@@ -90,20 +122,7 @@ private slots:
         };
         const auto connection = [&](QWidget* dialog) {
             connectionTitle = dialog->windowTitle();
-            if (backend == Backend::Server) {
-                pressKey(dialog, Qt::Key_Down); // from "Neste computador" to the server
-                pressKey(dialog, Qt::Key_Return);
-                typeText(dialog, pg.host);
-                pressKey(dialog, Qt::Key_Return);
-                typeText(dialog, "\b\b\b\b" + QString::number(pg.port));
-                pressKey(dialog, Qt::Key_Return);
-                typeText(dialog, user.database);
-                pressKey(dialog, Qt::Key_Return);
-                typeText(dialog, pg.user);
-                pressKey(dialog, Qt::Key_Return);
-                typeText(dialog, pg.password);
-            }
-            pressKey(dialog, Qt::Key_Return); // to "Ok"
+            typeConnection(dialog, backend, pg, user.database);
             watches << tv::test::whenModal(supervisor, 60000);
             pressKey(dialog, Qt::Key_Return);
         };
@@ -173,15 +192,23 @@ private slots:
         QCOMPARE(QDir::currentPath(), user.startDir());
     }
 
-    void cancelledSupervisorLeavesNoWorkingDirectory() {
+    // Given up at the supervisor's window: nothing is left, on the disk or on the server, and the
+    // next first start can make the same database.
+    void cancelledSupervisorLeavesNothing_data() { addBackends(); }
+    void cancelledSupervisorLeavesNothing() {
+        QFETCH(Backend, backend);
         FreshUser user;
+        tv::test::PgServer pg;
+        if (backend == Backend::Server) {
+            pg = tv::test::pgServer();
+            user.database = "tv_first_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        }
         QList<ModalWatch> watches;
         watches << tv::test::whenModal([&](QWidget* box) {
             watches << tv::test::whenModal(
                 [&](QWidget* dialog) {
+                    typeConnection(dialog, backend, pg, user.database);
                     watches << tv::test::answerNextModal(Qt::Key_Escape);
-                    pressKey(dialog, Qt::Key_Return);
-                    pressKey(dialog, Qt::Key_Return);
                     pressKey(dialog, Qt::Key_Return);
                 },
                 60000);
@@ -192,6 +219,8 @@ private slots:
             QVERIFY(w->seen && !w->leftOpen);
         QVERIFY(!QFileInfo::exists(tv::userWorkDir()));
         QVERIFY(!QFileInfo::exists(tv::userWorkDir() + ".nova"));
+        if (backend == Backend::Server)
+            QVERIFY(!serverHasDatabase(user.database));
     }
 
     // A directory that holds working files is used as it is, whatever the user's directory holds.
