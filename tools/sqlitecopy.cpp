@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tv::admin::sqlitecopy {
 
@@ -110,6 +112,10 @@ void copyPages(Connection& from, Connection& to, const ProgressReport& progress,
 
 // integrity_check's first complaint, or an empty text when the file is sound.
 QString integrityProblem(Connection& db) {
+    // The check reads every page, many of them more than once: mapped into memory, they are read
+    // from the file once, without a system call per page.
+    db.column("PRAGMA mmap_size=1073741824");
+    db.column("PRAGMA cache_size=-65536");
     const QStringList result = db.column("PRAGMA integrity_check(20)");
     if (result == QStringList{"ok"})
         return QString();
@@ -127,6 +133,18 @@ void renameOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw AdminError(
             QString("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno))));
+}
+
+// Waits until the file's (or directory's) contents are on the disk.
+void flushToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        throw AdminError(QString("cannot write %1 to the disk: %2").arg(path, why));
+    }
+    ::close(fd);
 }
 
 bool startsAsSqlite(const QString& file) {
@@ -148,6 +166,10 @@ void backup(const QString& liveFile, const QString& target, const ProgressReport
         live.exec("BEGIN");
         live.column("SELECT count(*) FROM sqlite_master");
         Connection copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // The partial copy needs no journal and no flush per step: a copy cut short is never
+        // renamed into place, and the whole file is flushed once before it is.
+        copy.column("PRAGMA journal_mode=OFF");
+        copy.exec("PRAGMA synchronous=OFF");
         copyPages(live, copy, progress, 1, 0);
         live.exec("COMMIT");
         // A backup is one file: no write-ahead log beside it.
@@ -158,7 +180,9 @@ void backup(const QString& liveFile, const QString& target, const ProgressReport
             throw AdminError(QString("the copy of %1 fails its check (%2); %3 is not written")
                                  .arg(liveFile, problem, target));
     }
+    flushToDisk(partial);
     renameOver(partial, target);
+    flushToDisk(QFileInfo(target).absolutePath()); // the rename itself
 }
 
 void check(const QString& backupFile) {

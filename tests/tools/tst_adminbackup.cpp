@@ -149,6 +149,7 @@ private slots:
     void restoreStoppedMidWayLeavesTheOldDatabase_data();
     void restoreStoppedMidWayLeavesTheOldDatabase();
     void restoreGivesUpOnALockHeldTooLong();
+    void backupStoppedMidWayLeavesTheLastBackup();
     void progressShowsOnATerminalOnly();
 };
 
@@ -317,8 +318,8 @@ void TestAdminBackup::restoreStoppedMidWayLeavesTheOldDatabase() {
     // copy's pages; the server's new database gets the cheques.
     QElapsedTimer waited;
     waited.start();
-    bool writing = false;
-    while (!writing && restore->state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+    bool writing = false, ended = false;
+    while (!writing && !ended && waited.elapsed() < 120000) {
         if (engine == Backend::Local) {
             writing = QFileInfo(work.liveFile() + "-wal").size() > 0;
         } else if (serverDatabaseExists(work.database() + "_restauro")) {
@@ -326,9 +327,9 @@ void TestAdminBackup::restoreStoppedMidWayLeavesTheOldDatabase() {
             writing = staging.value("SELECT 1 FROM pg_tables WHERE tablename = 'cheque'").isValid();
         }
         if (!writing)
-            QThread::msleep(2);
+            ended = restore->waitForFinished(2); // the process's state is only read when asked
     }
-    QVERIFY2(restore->state() != QProcess::NotRunning, "the restore ended before it could be stopped");
+    QVERIFY2(!ended && !restore->waitForFinished(0), "the restore ended before it could be stopped");
     restore->kill();
     restore->waitForFinished();
     QThread::msleep(200); // the client programs it started end with it
@@ -343,6 +344,37 @@ void TestAdminBackup::restoreStoppedMidWayLeavesTheOldDatabase() {
     const AdminRun again = runAdmin({"restore", work.path(), file, "--yes"});
     QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
     QCOMPARE(work.count("cheque"), qint64(60000));
+}
+
+// A backup stopped before it is done (the copy goes unflushed, without a journal, to a file beside
+// its target) leaves the last good backup under the target's name, and the next one succeeds.
+void TestAdminBackup::backupStoppedMidWayLeavesTheLastBackup() {
+    WorkDir work(Backend::Local, 60000);
+    const QString file = work.file("copia.backup");
+    const AdminRun first = runAdmin({"backup", work.path(), file});
+    QVERIFY2(first.exitCode == 0, qPrintable(describe(first)));
+    work.value("DELETE FROM cheque WHERE movimento <= 30000");
+
+    auto backup = tv::test::startAdmin({"backup", work.path(), file, "--force"});
+    QElapsedTimer waited;
+    waited.start();
+    bool ended = false;
+    while (QFileInfo(file + ".parcial").size() == 0 && !ended && waited.elapsed() < 120000)
+        ended = backup->waitForFinished(2);
+    QVERIFY2(!ended && !backup->waitForFinished(0), "the backup ended before it could be stopped");
+    backup->kill();
+    backup->waitForFinished();
+
+    {
+        tv::test::SqliteFile last(file);
+        QCOMPARE(last.value("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(last.value("SELECT count(*) FROM cheque").toLongLong(), qint64(60000));
+    }
+    const AdminRun again = runAdmin({"backup", work.path(), file, "--force"});
+    QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
+    QVERIFY(!QFileInfo::exists(file + ".parcial"));
+    tv::test::SqliteFile now(file);
+    QCOMPARE(now.value("SELECT count(*) FROM cheque").toLongLong(), qint64(30000));
 }
 
 // Another connection that keeps the live file's write lock does not hold the restore forever: it
