@@ -314,8 +314,11 @@ private slots:
         tv::Session other("outraestacao");
         d.connectAgain(other)->exec(meanwhile + " WHERE rid = ?", {rid});
 
+        // A line read from the cheque in this change goes, or stays out, with the rest.
+        const QString linha = "001234510180001235500004567897";
         ChequeFields typed = opened.fields;
         typed.descricao = "TROCA DE MERCADORIA";
+        typed.cmc7 = linha;
         const bool deleted = meanwhile.startsWith("DELETE");
         try {
             r.change(opened, opened.fields, typed);
@@ -337,6 +340,7 @@ private slots:
             return;
         }
         QCOMPARE(stored(*d.db, rid, "descricao").toString(), QString("VENDA"));
+        QVERIFY(stored(*d.db, rid, "cmc7").isNull());
         QVERIFY(t->gotoRecordKey(rid));
         QCOMPARE(t->field("valor").asFloat(), 999.0); // the list shows it as it is now
 
@@ -344,8 +348,10 @@ private slots:
         QCOMPARE(again.fields.valor, formatavalor(999));
         typed = again.fields;
         typed.descricao = "TROCA DE MERCADORIA";
+        typed.cmc7 = linha;
         r.change(again, again.fields, typed);
         QCOMPARE(stored(*d.db, rid, "descricao").toString(), QString("TROCA DE MERCADORIA"));
+        QCOMPARE(stored(*d.db, rid, "cmc7").toString(), linha);
         QCOMPARE(stored(*d.db, rid, "valor").toDouble(), 999.0);
     }
 
