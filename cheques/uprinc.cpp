@@ -502,7 +502,7 @@ void Tfrmprinc::btstatusClick() {
     tv::beep();
     if (!mensagem("Mudar o status deste cheque ?!", 2))
         return;
-    ChequeRegister(*dm->tblcheque).switchStatus();
+    ChequeRegister(*dm->tblcheque).switchStatus(login_.quem);
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

@@ -1,8 +1,8 @@
 #include "schema/upgrade.h"
 
 #include "platform/dberror.h"
-#include "platform/transaction.h"
 #include "platform/sqldialect.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -21,6 +21,15 @@ QStringList widerTexts(const SqlDialect& dialect, const char* table,
     for (const auto& [name, size] : widths)
         columns.append({name, FieldType::String, size});
     return textWidthStatements(table, columns, dialect);
+}
+
+// The tables of the cheque's life after the counter, and the index that finds a client's cheques.
+QStringList chequeLifeTables(const SqlDialect& dialect) {
+    QStringList statements = createStatements(table("ocorrencia"), dialect);
+    statements << createStatements(table("alinea"), dialect);
+    const TableDef& cheque = table("cheque");
+    statements << createIndexStatement(cheque, *cheque.index("codigo"), dialect);
+    return statements;
 }
 
 bool hasVersionTable(Database& db) {
@@ -87,6 +96,9 @@ const QList<SchemaStep>& schemaSteps() {
          [](const SqlDialect& d) {
              return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
          }},
+        // The events of a cheque after the counter (deposits, returns, hand-overs), the Central
+        // Bank's return reasons, and the responsible client's cheques found by an index.
+        {3, "ocorrência e alínea, e o índice de cheque por código", chequeLifeTables},
     };
     return steps;
 }

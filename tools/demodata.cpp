@@ -45,7 +45,7 @@ QList<Bank> banksOf(Database& db) {
 } // namespace
 
 const QList<UserAccount>& DemoData::users() {
-    static const QList<UserAccount> list{{1, "SUPERVISOR", "SUPERVISOR", "123", {180, 181}},
+    static const QList<UserAccount> list{{1, "SUPERVISOR", "SUPERVISOR", "123", {180, 181, 182}},
                                          {2, "OPERADOR DE CAIXA", "CAIXA", "123", {180}},
                                          {3, "VISITANTE", "VISITA", "123", {}}};
     return list;

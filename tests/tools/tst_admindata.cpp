@@ -172,6 +172,16 @@ void TestAdminData::demoMakesAWorkingDirectory() {
         0);
     QCOMPARE(main.rows("SELECT banco, pagina FROM banco WHERE codigo = 1").first().at(0).toString(),
              QString("BANCO DO BRASIL S.A."));
+    // The Central Bank's return reasons, and the ones after which a cheque may not be presented
+    // again: those that its reason 49 (a null remittance) names, and 49 itself.
+    QCOMPARE(main.value("SELECT COUNT(*) FROM alinea").toLongLong(),
+             tv::test::csvDataLines(dataFile("alineas.csv")));
+    QList<int> notAgain;
+    for (const QVariantList& r : main.rows("SELECT codigo FROM alinea WHERE reapresenta = 0 ORDER BY codigo"))
+        notAgain << r.first().toInt();
+    QCOMPARE(notAgain, (QList<int>{12, 13, 14, 20, 25, 28, 30, 35, 43, 44, 49}));
+    QCOMPARE(main.value("SELECT descricao FROM alinea WHERE codigo = 11").toString(),
+             QString("Cheque sem fundos - 1ª apresentação"));
 
     const auto company =
         main.rows("SELECT fantasia, razao, endereco, bairro, cidade, uf, telefone, movimento FROM sistema");
@@ -191,8 +201,10 @@ void TestAdminData::demoHasTheUsersAndRights() {
         int code;
         bool enters, deletes;
     };
+    // Only the supervisor records returns, redemptions and write-offs (182), as only he deletes.
     for (const Case& c : {Case{"SUPERVISOR", 1, true, true}, Case{"CAIXA", 2, true, false},
                           Case{"VISITA", 3, false, false}}) {
+        QCOMPARE(main.value(login, {182, c.login, "123"}).isNull(), !c.deletes);
         QCOMPARE(main.value("SELECT codigo FROM funcion WHERE codenome = ?", {c.login}).toInt(), c.code);
         QCOMPARE(main.value(login, {180, c.login, "123"}).isNull(), !c.enters);
         QCOMPARE(main.value(login, {181, c.login, "123"}).isNull(), !c.deletes);
@@ -403,6 +415,8 @@ void TestAdminData::importEmptiesAListOnlyWhenAsked_data() {
     QTest::newRow("banks") << "import-banks" << QByteArray("codigo,banco,pagina\n") << "banco";
     QTest::newRow("cities, blank lines after the header")
         << "import-cities" << QByteArray("id,uf,cidade\r\n\r\n\n") << "cidades";
+    QTest::newRow("return reasons") << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n")
+                                    << "alinea";
 }
 
 void TestAdminData::importEmptiesAListOnlyWhenAsked() {
@@ -485,6 +499,18 @@ void TestAdminData::importRejectsABadFileAndKeepsTheRows_data() {
     QTest::newRow("line break in a quoted code")
         << "import-banks" << QByteArray("codigo,banco,pagina\n\"1\n2\",A,\n")
         << "line 2: bank code \"1\\n2\" is not a number";
+    QTest::newRow("return reason twice")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11,A,S\n12,B,N\n11,C,S\n")
+        << "line 4: return reason 11 appears twice (first on line 2)";
+    QTest::newRow("return reason out of range")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n100,A,S\n")
+        << "line 2: return reason \"100\" is not a number from 1 to 99";
+    QTest::newRow("return reason without text")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11, ,S\n")
+        << "line 2: the return reason's text is empty";
+    QTest::newRow("new presentation neither S nor N")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11,A,SIM\n")
+        << "line 2: reapresenta \"SIM\" is neither S nor N";
     QTest::newRow("marked UTF-8 that is not")
         << "import-cities" << QByteArray("\xEF\xBB\xBFid,uf,cidade\n3106200,MG,A\n3550308,SP,S\xC3O PAULO\n")
         << "line 3: not valid UTF-8";
