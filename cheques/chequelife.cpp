@@ -365,3 +365,35 @@ ChequeSituation ChequeLife::situation() {
     return situationOf(table_.field("status").asString(), table_.field("bom").value(),
                        lastEvent(movimento).kind);
 }
+
+ChequeSituationColumn::ChequeSituationColumn(tv::Table& cheques, QObject* parent)
+    : QObject(parent), table_(cheques) {
+    const auto forget = [this] {
+        lastWords_.clear();
+    };
+    connect(&table_, &tv::Table::reset, this, forget);
+    connect(&table_, &tv::Table::closed, this, forget);
+    connect(&table_, &tv::Table::rowUpdated, this, forget);
+    connect(&table_, &tv::Table::rowInserted, this, forget);
+    connect(&table_, &tv::Table::rowRemoved, this, forget);
+}
+
+QString ChequeSituationColumn::text(int row) {
+    const QVariant movimento = table_.valueAt(row, table_.field("movimento").index());
+    const QString status = table_.textAt(row, table_.field("status").index());
+    const QVariant bom = table_.valueAt(row, table_.field("bom").index());
+    QVariant words;
+    if (!movimento.isNull()) {
+        const double key = movimento.toDouble();
+        const auto known = lastWords_.constFind(key);
+        if (known != lastWords_.cend()) {
+            words = *known;
+        } else {
+            words = table_.database().selectValue(
+                "SELECT situacao FROM ocorrencia WHERE movimento = ? ORDER BY codigo DESC LIMIT 1",
+                {movimento});
+            lastWords_.insert(key, words);
+        }
+    }
+    return ChequeLife::listWords(status, bom, words);
+}

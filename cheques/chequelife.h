@@ -4,6 +4,7 @@
 #include "util/error.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -122,6 +123,19 @@ private:
     void insertEvent(const QVariant& movimento, const ChequeEvent& event, const QString& situacao);
 
     tv::Table& table_;
+};
+
+// The list's column of the situation in words: each cheque's last event read once, until the
+// list's rows change (a filter, a command, an event).
+class ChequeSituationColumn : public QObject {
+public:
+    ChequeSituationColumn(tv::Table& cheques, QObject* parent);
+    // The words for a row of the list (0-based).
+    QString text(int row);
+
+private:
+    tv::Table& table_;
+    QHash<double, QVariant> lastWords_; // by movement number
 };
 
 // The access code that guards the events that change money: a return, a redemption, a write-off.

@@ -4,6 +4,7 @@
 #include "access/ualerta.h"
 #include "access/usenha.h"
 #include "app/udm.h"
+#include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
 #include "cheques/ucheque.h"
 #include "cheques/uqrcheques.h"
@@ -158,6 +159,8 @@ void Tfrmprinc::ligagrade() {
     if (grade_ || !dm)
         return;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    // The cheque's situation in words, after the list's own columns.
+    auto* situacao = new ChequeSituationColumn(*dm->tblcheque, this);
     grade_ = new tv::GridModel(*dm->tblcheque,
                                {{"status", "Status"},
                                 {"data", "Data"},
@@ -174,11 +177,15 @@ void Tfrmprinc::ligagrade() {
                                 {"bairro", "Bairro"},
                                 {"cidade", "Cidade"},
                                 {"fone", "Telefone"},
-                                {"descricao", "Descrição"}},
+                                {"descricao", "Descrição"},
+                                {"", "Situação", Qt::AlignLeft | Qt::AlignVCenter,
+                                 [situacao](tv::Table&, int row) {
+                                     return situacao->text(row);
+                                 }}},
                                this);
     tv::DataGrid* grid = ui_->DBGridficha;
     ligalista(grid, grade_);
-    const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
+    const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200, 120};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
 }
