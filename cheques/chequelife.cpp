@@ -108,7 +108,8 @@ QString ChequeLife::refusal(ChequeEventKind kind, ChequeSituation from) {
     const Rule& rule = ruleOf(kind);
     if (rule.from.contains(from))
         return QString();
-    return QString("O cheque está %1: %2 !").arg(situationWords(from).toLower(), rule.requirement);
+    return QString("O cheque está %1: %2 !")
+        .arg(situationWords(from).toLower(), QString::fromUtf8(rule.requirement));
 }
 
 QString ChequeLife::statusAfter(ChequeEventKind kind, const QString& status) {

@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(t->recordKey(), rid);
         QCOMPARE(t->field("status").asString(), now.status);
         const ChequeEventRecord last = life.history().last();
-        QCOMPARE(last.kind, kKinds[kind]);
+        QCOMPARE(char(last.kind), char(kKinds[kind]));
         QCOMPARE(last.situacao, words);
         QCOMPARE(last.quem, 7);
         QCOMPARE(last.data, QDate::currentDate());

@@ -48,7 +48,8 @@ struct Outcome {
 // versions, holding the demo and a cheque and a client with every text at its full width.
 class OldDatabase {
 public:
-    explicit OldDatabase(Backend backend) : session_("old-schema") {
+    // A database at version 1 (the first schema) or 2 (the schema before the cheque's events).
+    explicit OldDatabase(Backend backend, int version = 1) : session_("old-schema") {
         workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
         if (backend == Backend::Server) {
             database_ = "tv_upgrade_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -61,7 +62,10 @@ public:
                             backend == Backend::Server ? database_
                                                        : QDir(workDir_).absoluteFilePath("dados"));
         db_->open();
-        makeFirstSchema();
+        if (version == 1)
+            makeFirstSchema();
+        else
+            makeVersion2();
         fillAtFullWidth();
     }
     ~OldDatabase() {
@@ -130,13 +134,6 @@ public:
                    .toInt() == 1;
     }
 
-    // Back to the schema of version 2, the last one before the cheque's life after the counter.
-    void makeVersion2() {
-        dropVersion3();
-        db_->exec("CREATE TABLE esquema (versao integer)");
-        db_->exec("INSERT INTO esquema (versao) VALUES (2)");
-    }
-
     QList<int> versionRows() {
         QList<int> versions;
         for (const QVariantList& row : db_->select("SELECT versao FROM esquema"))
@@ -145,6 +142,12 @@ public:
     }
 
 private:
+    // Back to the schema of version 2, the last one before the cheque's life after the counter.
+    void makeVersion2() {
+        dropVersion3();
+        db_->exec("UPDATE esquema SET versao = 2");
+    }
+
     void dropVersion3() {
         for (const QString& table : kTablesOfVersion3)
             db_->exec("DROP TABLE " + table);
@@ -187,9 +190,9 @@ private:
 };
 
 // The old database, or why it could not be made: a missing server fails the test, never skips it.
-std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why) {
+std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why, int version = 1) {
     try {
-        return std::make_unique<OldDatabase>(backend);
+        return std::make_unique<OldDatabase>(backend, version);
     } catch (const tv::DbError& e) {
         *why = e.text();
     } catch (const std::exception& e) {
@@ -299,10 +302,9 @@ private slots:
         QFETCH(Backend, backend);
         QFETCH(QString, how);
         QString why;
-        const auto made = oldDatabase(backend, &why);
+        const auto made = oldDatabase(backend, &why, 2);
         QVERIFY2(made, qPrintable(why));
         OldDatabase& old = *made;
-        old.makeVersion2();
         QCOMPARE(tv::schema::schemaVersion(old.db()), 2);
         QVERIFY(!old.hasTable("ocorrencia") && !old.hasTable("alinea") && !old.hasIndex(kIndexOfVersion3));
         const auto rows = old.rows();
