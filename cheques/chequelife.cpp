@@ -342,7 +342,7 @@ QList<ChequeEventRecord> ChequeLife::history() {
         return events;
     for (const QVariantList& r :
          db.select("SELECT codigo, data, hora, quem, tipo, alinea, destino, destinocnpj, lote, situacao, obs "
-                   "FROM ocorrencia WHERE movimento = ? ORDER BY data, codigo",
+                   "FROM ocorrencia WHERE movimento = ? ORDER BY codigo",
                    {movimento})) {
         ChequeEventRecord e;
         e.codigo = r.at(0).toLongLong();
