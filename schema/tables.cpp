@@ -189,7 +189,7 @@ TableDef ocorrencia() {
 // returned for one may be presented again.
 TableDef alinea() {
     return {
-        "alinea", {integer("codigo"), text("descricao", 200), boolean("reapresenta")}, "codigo", false, {}};
+        "alinea", {integer("codigo"), text("descricao", 250), boolean("reapresenta")}, "codigo", false, {}};
 }
 
 // The version of the main database's schema, in its only row (schema/upgrade.h).
