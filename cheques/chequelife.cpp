@@ -1,6 +1,7 @@
 #include "cheques/chequelife.h"
 
 #include "platform/dberror.h"
+#include "platform/query.h"
 #include "platform/transaction.h"
 
 #include <QRegularExpression>
@@ -233,6 +234,28 @@ QList<ReturnReason> ChequeLife::findReturnReasons(const QString& typed) {
     return found;
 }
 
+// Only the return reasons that the table marks so let a cheque be presented again.
+QString ChequeLife::presentAgainRefusal(int lastAlinea) {
+    const std::optional<ReturnReason> reason = returnReason(lastAlinea);
+    if (reason && reason->reapresenta)
+        return QString();
+    return reason ? QString("O cheque foi devolvido pela alínea %1 (%2), que não permite reapresentá-lo !")
+                        .arg(reason->codigo)
+                        .arg(reason->descricao)
+                  : QString("O cheque foi devolvido sem uma alínea da tabela do Banco Central: não pode ser "
+                            "reapresentado !");
+}
+
+QString ChequeLife::whyNot(ChequeEventKind kind) {
+    const Last last = lastEvent(table_.field("movimento").value());
+    const Situation from =
+        situationOf(table_.field("status").asString(), table_.field("bom").value(), last.kind);
+    QString refused = refusal(kind, from);
+    if (refused.isEmpty() && kind == Kind::PresentedAgain)
+        refused = presentAgainRefusal(last.alinea);
+    return refused;
+}
+
 void ChequeLife::checkNeeds(const ChequeEvent& event) {
     switch (event.kind) {
     case Kind::Deposited:
@@ -300,26 +323,26 @@ ChequeSituation ChequeLife::apply(const ChequeEvent& event) {
             alinea = reason->codigo;
         }
         if (event.kind == Kind::PresentedAgain) {
-            const std::optional<ReturnReason> reason = returnReason(last.alinea);
-            if (!reason || !reason->reapresenta)
-                throw ChequeEventRefused(
-                    reason ? QString("O cheque foi devolvido pela alínea %1 (%2), que não permite "
-                                     "reapresentá-lo !")
-                                 .arg(reason->codigo)
-                                 .arg(reason->descricao)
-                           : QString("O cheque foi devolvido sem uma alínea da tabela do Banco Central: "
-                                     "não pode ser reapresentado !"));
+            const QString notAgain = presentAgainRefusal(last.alinea);
+            if (!notAgain.isEmpty())
+                throw ChequeEventRefused(notAgain);
         }
 
         const QString newStatus = statusAfter(event.kind, status);
         const QVariant newBom = bomAfter(event.kind);
         const Situation to = situationOf(newStatus, newBom.isNull() ? bom : newBom, event.kind);
         table_.edit();
+        // A cheque entered before the movement counter was kept gets its number with its first
+        // event, which the history is tied by.
+        const QVariant tie =
+            movimento.isNull() ? QVariant(double(tv::drawCounter(db, "sistema", "movimento"))) : movimento;
+        if (movimento.isNull())
+            table_.field("movimento").setValue(tie);
         table_.field("status").setValue(newStatus);
         if (!newBom.isNull())
             table_.field("bom").setValue(newBom);
         table_.post();
-        insertEvent(movimento, event, situationWords(to, alinea));
+        insertEvent(tie, event, situationWords(to, alinea));
         transaction.commit();
         return to;
     } catch (const tv::DbError& e) {

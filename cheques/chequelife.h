@@ -90,6 +90,10 @@ public:
     QList<ChequeEventRecord> history();
     // The current cheque's situation as stored now.
     ChequeSituation situation();
+    // Why the current cheque, as the table holds it now, does not allow an event of that kind
+    // (empty when it does): what a window says before asking anything; apply checks it again
+    // under the cheque's lock.
+    QString whyNot(ChequeEventKind kind);
 
     // The return reason of that code; none when the table does not hold it.
     std::optional<ReturnReason> returnReason(int codigo);
@@ -120,6 +124,7 @@ private:
     };
     Last lastEvent(const QVariant& movimento);
     void checkNeeds(const ChequeEvent& event);
+    QString presentAgainRefusal(int lastAlinea);
     void insertEvent(const QVariant& movimento, const ChequeEvent& event, const QString& situacao);
 
     tv::Table& table_;

@@ -7,6 +7,7 @@
 #include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
 #include "cheques/ucheque.h"
+#include "cheques/uhistorico.h"
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
 #include "clients/uavisocli.h"
@@ -123,6 +124,8 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btaltera, &QPushButton::clicked, this, [this] { executa([this] { btalteraClick(); }); });
     connect(ui_->btapaga, &QPushButton::clicked, this, [this] { executa([this] { btapagaClick(); }); });
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
+    connect(ui_->bthistorico, &QPushButton::clicked, this,
+            [this] { executa([this] { bthistoricoClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
     tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
@@ -436,6 +439,10 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         btstatusClick();
         break;
+    case Qt::Key_F12:
+        key = 0;
+        bthistoricoClick();
+        break;
     default:
         break;
     }
@@ -510,6 +517,21 @@ void Tfrmprinc::btstatusClick() {
     if (!mensagem("Mudar o status deste cheque ?!", 2))
         return;
     ChequeRegister(*dm->tblcheque).switchStatus(login_.quem);
+}
+
+// The selected cheque's history, where its events after the counter are added.
+void Tfrmprinc::bthistoricoClick() {
+    if (dm->tblcheque->recNo() <= 0) {
+        tv::beep();
+        mensagem("Não existe ítem para ver o histórico !", 0);
+        return;
+    }
+    const qint64 rid = dm->tblcheque->recordKey();
+    Tfrmhistorico historico(login_, *dm->tblcheque, this);
+    historico.exec();
+    // The list stays on the cheque, which shows the situation its events left.
+    if (dm->tblcheque->recordKey() != rid)
+        dm->tblcheque->gotoRecordKey(rid);
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

@@ -51,6 +51,7 @@ public:
     void btalteraClick();
     void btapagaClick();
     void btstatusClick();
+    void bthistoricoClick();
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaKeyPress(QChar& key);
     void dbgridfichaDblClick();

@@ -286,9 +286,8 @@ private slots:
         // An open cheque without a history: its situation comes from its status and `bom`.
         QVERIFY(t.locate("status", "A"));
         const qint64 rid = t.recordKey();
-        const double movimento = t.field("movimento").asFloat();
-        dm->dbdados.exec("update cheque set bom = null where rid = ?", {rid});
-        dm->dbdados.exec("delete from ocorrencia where movimento = ?", {movimento});
+        // Entered before the movement counter was kept: its first event gives it its number.
+        dm->dbdados.exec("update cheque set bom = null, movimento = null where rid = ?", {rid});
         t.refresh();
         QVERIFY(t.gotoRecordKey(rid));
         const auto shown = [&] {
@@ -302,6 +301,10 @@ private slots:
             QCOMPARE(t.recordKey(), rid);
             QCOMPARE(shown(), QString(expected));
         }
+        const double movimento =
+            dm->dbdados.selectValue("select movimento from cheque where rid = ?", {rid}).toDouble();
+        QVERIFY(movimento > 0);
+        QCOMPARE(t.field("movimento").asFloat(), movimento);
         const auto events = dm->dbdados.select(
             "select tipo, situacao, quem from ocorrencia where movimento = ? order by codigo", {movimento});
         QCOMPARE(events.size(), 2);
