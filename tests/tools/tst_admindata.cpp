@@ -91,7 +91,7 @@ bool makeEmptyWorkDir(const QString& dir, QString& why) {
 // The rows of a table in a fixed order, to see that a refused import changed nothing.
 QList<QVariantList> tableRows(const QString& mainFile, const QString& table) {
     return SqliteFile(mainFile).rows(
-        QString("SELECT * FROM %1 ORDER BY %2").arg(table, table == "banco" ? "codigo" : "id"));
+        QString("SELECT * FROM %1 ORDER BY %2").arg(table, table == "cidades" ? "id" : "codigo"));
 }
 
 // Test files spell a NUL byte "<NUL>".
