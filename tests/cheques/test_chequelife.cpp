@@ -334,6 +334,38 @@ private slots:
         QCOMPARE(t->field("bom").asBoolean(), true);
     }
 
+    // A cheque entered before the movement counter was kept has no number to tie its events by:
+    // its first event draws one, in the same transaction, and the next events and the history
+    // follow it; two such cheques never share a history.
+    void aChequeWithoutMovementNumberGetsOne_data() { addBackends(); }
+    void aChequeWithoutMovementNumberGetsOne() {
+        QFETCH(Backend, backend);
+        MainDatabase d(backend);
+        addReturnReasons(*d.db);
+        const Setup open{"sem movimento", "A", QVariant(), {}};
+        const qint64 first = addCheque(*d.db, open, 0);
+        const qint64 second = addCheque(*d.db, open, 0);
+        d.db->exec("UPDATE cheque SET movimento = NULL");
+        auto t = d.table("cheque");
+        t->open();
+        ChequeLife life(*t);
+        for (qint64 rid : {first, second}) {
+            QVERIFY(t->gotoRecordKey(rid));
+            life.apply(eventOf(Kind::Deposited));
+            life.apply(eventOf(Kind::Returned));
+        }
+        const QVariant a = d.db->selectValue("SELECT movimento FROM cheque WHERE rid = ?", {first});
+        const QVariant b = d.db->selectValue("SELECT movimento FROM cheque WHERE rid = ?", {second});
+        QVERIFY(!a.isNull() && !b.isNull());
+        QVERIFY(a.toDouble() != b.toDouble());
+        QCOMPARE(storedCheque(*d.db, first), (Stored{"A", false, 2}));
+        QCOMPARE(storedCheque(*d.db, second), (Stored{"A", false, 2}));
+        QVERIFY(t->gotoRecordKey(first));
+        QCOMPARE(life.history().size(), 2);
+        QCOMPARE(life.situation(), ChequeSituation::Returned);
+        QCOMPARE(d.db->selectValue("SELECT count(*) FROM ocorrencia WHERE movimento IS NULL").toInt(), 0);
+    }
+
     // The return reasons by code or by the beginning of a word of their text.
     void returnReasonsByCodeOrWord_data() {
         QTest::addColumn<QString>("typed");
