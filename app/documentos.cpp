@@ -76,6 +76,9 @@ QString textodocumento(const QByteArray& bytes) {
 BuscaDocumentos::BuscaDocumentos(Origem origem, Copia copia, QObject* parent)
     : QObject(parent), origem_(std::move(origem)), copia_(std::move(copia)) {
     pausa_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the client must really have stayed current for the
+    // whole pause before its document is fetched.
+    pausa_.setTimerType(Qt::PreciseTimer);
     pausa_.setInterval(kPausaMs);
     connect(&pausa_, &QTimer::timeout, this, &BuscaDocumentos::lanca);
     trabalhador_.setMaxThreadCount(1);

@@ -6,14 +6,21 @@
 #include "platform/filter_quoting.h"
 #include "platform/query.h"
 #include "platform/transaction.h"
+#include "schema/tables.h"
 #include "util/ufuncoes.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// How a box's text becomes the value of its field.
-enum class Kind { Text, Code, Date, Amount };
+// The holder's document field takes this many characters; a longer text would be cut by the database.
+int tamanhoCnpj() {
+    return tv::schema::table("cheque").field("cnpj")->size;
+}
+
+// How a box's text becomes the value of its field. A line read from the cheque stays null when
+// none was read, as in the cheques saved before there was a reader.
+enum class Kind { Text, Code, Date, Amount, ReadLine };
 
 struct ChequeField {
     const char* name;
@@ -39,6 +46,7 @@ const ChequeField kFields[] = {
     {"valor", &ChequeFields::valor, Kind::Amount},
     {"vencimento", &ChequeFields::vencimento, Kind::Date},
     {"banco", &ChequeFields::banco, Kind::Text},
+    {"cmc7", &ChequeFields::cmc7, Kind::ReadLine},
 };
 
 bool numeroInteiro(const QString& text) {
@@ -55,6 +63,8 @@ QVariant valueOf(const QString& text, Kind kind) {
         return textodata(text);
     case Kind::Amount:
         return textovalor(text);
+    case Kind::ReadLine:
+        return text.isEmpty() ? QVariant() : QVariant(text);
     case Kind::Text:
         break;
     }
@@ -77,6 +87,10 @@ QString filterDate(const QString& text) {
 ChequeRegister::ChequeRegister(tv::Table& cheques) : table_(cheques) {}
 
 void ChequeRegister::check(const ChequeFields& fields) {
+    // The first box also takes a CMC-7 line, read with ENTER; a text that long is no document.
+    if (fields.cnpj.size() > tamanhoCnpj())
+        throw ChequeRefused(
+            "cnpj", QStringLiteral("O CPF/CNPJ do titular tem mais de %1 caracteres !").arg(tamanhoCnpj()));
     if (fields.codigo.trimmed().isEmpty())
         throw ChequeRefused(
             "codigo", "Informe o cliente responsável pelo cheque: código, CPF/CNPJ ou inscrição estadual !");

@@ -18,6 +18,8 @@ struct ChequeFields {
     QString valor;
     QString vencimento;
     QString banco;
+    // The 30 digits of the cheque's CMC-7 line when it was read in the form; no box shows them.
+    QString cmc7;
 
     bool operator==(const ChequeFields&) const = default;
 };

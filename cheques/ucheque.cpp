@@ -8,9 +8,11 @@
 #include "clients/ubuscacli.h"
 #include "platform/dberror.h"
 #include "platform/widgets/buttonkeys.h"
+#include "platform/widgets/editvalidator.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "ui_ucheque.h"
+#include "util/cmc7.h"
 #include "util/ufuncoes.h"
 
 #include <QFocusEvent>
@@ -97,6 +99,8 @@ void Tfrmcheque::FormCreate() {
         tv::limitTyping(edit, tamanho);
         tv::forceCase(edit, tv::LetterCase::Upper);
     }
+    // A CMC-7 reader types the cheque's line into the first box, which the form opens in.
+    tv::EditValidator::of(ui_->edtcnpj)->setLongerTyping(kTamanhoLinhaCmc7, podesercmc7);
     tv::forceCase(ui_->edtvalor, tv::LetterCase::Upper);
     ui_->edtvalor->setAlignment(Qt::AlignRight);
     tv::makeDateEdit(ui_->edtdata);
@@ -131,6 +135,10 @@ void Tfrmcheque::ligaTeclas(QLineEdit* e) {
         case Qt::Key_Enter:
             key = 0;
             if (e == ui_->edtcnpj) {
+                if (lecmc7(e->text()).reconhecida) {
+                    executa([this] { edtcnpjCmc7(); });
+                    break;
+                }
                 tv::focusNext(e); // the look-up fills the boxes while the user is in the next one
                 executa([this] { edtcnpjLookup(); });
             } else if (e == ui_->edtie) {
@@ -230,6 +238,7 @@ ChequeFields Tfrmcheque::campos() const {
     ChequeFields cheque;
     for (const Caixa& c : kCaixas)
         cheque.*c.texto = tv::maskText(ui_.get()->*c.edit);
+    cheque.cmc7 = cmc7_;
     return cheque;
 }
 
@@ -254,6 +263,7 @@ void Tfrmcheque::leCheque() {
 void Tfrmcheque::mostraCheque(const ChequeRegister::Opened& cheque) {
     const tv::Table& t = *dm->tblcheque;
     lido_ = cheque;
+    cmc7_ = cheque.fields.cmc7;
     for (const Caixa& c : kCaixas)
         (ui_.get()->*c.edit)->setText(cheque.fields.*c.texto);
     // Shown, never written: the responsible client's name and the bank code.
@@ -277,6 +287,7 @@ void Tfrmcheque::limpa() {
     ui_->edtvalor->setText(formatavalor(0));
     ui_->edtvencimento->setText(tv::maskText(ui_->edtdata));
     ui_->edtbanco->clear();
+    cmc7_.clear();
 }
 
 QString Tfrmcheque::formatacpfcnpj(const QString& texto) {
@@ -288,6 +299,31 @@ QString Tfrmcheque::formatacpfcnpj(const QString& texto) {
     if (d.size() == 14)
         return d.mid(0, 2) + "." + d.mid(2, 3) + "." + d.mid(5, 3) + "/" + d.mid(8, 4) + "-" + d.mid(12, 2);
     return texto;
+}
+
+// A CMC-7 line read or typed into the first box fills the bank, agency, account and cheque number
+// and is kept for the save; the box is emptied for the holder's CPF/CNPJ. A line whose check digits
+// fail fills nothing.
+void Tfrmcheque::edtcnpjCmc7() {
+    const LeituraCmc7 leitura = lecmc7(ui_->edtcnpj->text());
+    ui_->edtcnpj->clear();
+    ui_->edtcnpj->setFocus();
+    if (!leitura.valida) {
+        tv::beep();
+        mensagem(leitura.erro, 0);
+        return;
+    }
+    const Cmc7& c = leitura.campos;
+    cmc7_ = c.digitos;
+    ui_->edtagencia->setText(c.agencia);
+    QString conta = c.conta;
+    while (conta.size() > 1 && conta.startsWith(u'0'))
+        conta.remove(0, 1);
+    ui_->edtconta->setText(conta);
+    ui_->edtdocumento->setText(c.numero);
+    const int banco = c.banco.toInt();
+    ui_->edtcodbanco->setText(QString::number(banco));
+    ui_->edtbanco->setText(localizabanco(banco) ? dm->tblbancos->field("banco").text() : QString());
 }
 
 void Tfrmcheque::edtcnpjLookup() {

@@ -46,6 +46,7 @@ public:
     void btbuscacliClick();
     void btbuscabancoClick();
     void edtcnpjLookup();
+    void edtcnpjCmc7();
     void edtieLookup();
     void edtcodigoLookup();
     void edtcodbancoLookup();
@@ -76,6 +77,8 @@ private:
     // The cheque opened for change, as the form read it, and what its boxes showed then.
     std::optional<ChequeRegister::Opened> lido_;
     ChequeFields mostrado_;
+    // The digits of the CMC-7 line read for the cheque in the form; empty when none was.
+    QString cmc7_;
 };
 
 // The holder's data (cnpj, ie, nome, endereco, bairro, cidade, banco, by field name) of the first

@@ -14,7 +14,7 @@ root=$(pwd)
 seconds=${1:-180}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_money fuzz_filter fuzz_filter_backends fuzz_documentos fuzz_csv
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_money fuzz_filter fuzz_filter_backends fuzz_documentos fuzz_cmc7 fuzz_csv
                                      fuzz_documento_cliente fuzz_settings)
 
 bash scripts/install-deps.sh

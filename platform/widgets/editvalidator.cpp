@@ -27,10 +27,16 @@ void EditValidator::setTypingLimit(int limit) {
     limit_ = std::max(limit, 0);
 }
 
+void EditValidator::setLongerTyping(int limit, std::function<bool(const QString&)> allows) {
+    longerLimit_ = limit;
+    allowsLonger_ = std::move(allows);
+}
+
 QValidator::State EditValidator::validate(QString& input, int& pos) const {
     // setText empties the undo history before the text is validated, while every change by the
     // user is in it by then: an edit with undo available is being changed by the user.
-    if (limit_ > 0 && edit_->isUndoAvailable())
+    const bool longerAllowed = allowsLonger_ && input.size() <= longerLimit_ && allowsLonger_(input);
+    if (limit_ > 0 && edit_->isUndoAvailable() && !longerAllowed)
         holdBackTyping(input, pos);
     // One character for one, so that the cursor stays where it was ('ß' stays 'ß', not "SS").
     if (letterCase_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QValidator>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -25,6 +26,9 @@ public:
     // 0: no limit.
     void setTypingLimit(int limit);
     int typingLimit() const { return limit_; }
+    // A text that `allows` accepts may be typed up to `limit` characters, past the typing limit:
+    // a box for one thing that a device may also type something longer into.
+    void setLongerTyping(int limit, std::function<bool(const QString&)> allows);
 
     State validate(QString& input, int& pos) const override;
 
@@ -35,6 +39,8 @@ private:
     QLineEdit* edit_;
     std::optional<LetterCase> letterCase_;
     int limit_ = 0;
+    int longerLimit_ = 0;
+    std::function<bool(const QString&)> allowsLonger_;
     // The last text let through, which the edit holds until the next change is validated: every
     // change of the text passes here, even with the edit's signals blocked.
     mutable QString before_;

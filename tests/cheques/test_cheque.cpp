@@ -943,6 +943,136 @@ private slots:
         QCOMPARE(tv::maskText(f.ui().edtdata), hoje);
         QCOMPARE(tv::maskText(f.ui().edtvencimento), QString("01/01/2020"));
     }
+
+    // A CMC-7 line passed through a reader (or typed) into the first box fills the bank, agency,
+    // account and cheque number, goes with the cheque into `cmc7`, and leaves the box empty for the
+    // holder's CPF/CNPJ.
+    void readsTheCmc7Line_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("linha");
+        for (const Backend backend : tv::test::kBackends) {
+            const char* nome = tv::test::backendName(backend);
+            QTest::addRow("%s, reader", nome) << backend << "<34109127<0188500425>400001234574:";
+            QTest::addRow("%s, by hand", nome) << backend << "341091270188500425400001234574";
+        }
+    }
+    void readsTheCmc7Line() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, linha);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        Form f(true);
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        f.type(linha);
+        QCOMPARE(f.ui().edtcnpj->text(), linha); // longer than a document: the box takes it whole
+        f.enter();
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        QCOMPARE(f.ui().edtcnpj->text(), QString());
+        QCOMPARE(f.ui().edtcodbanco->text(), QString("341"));
+        QCOMPARE(f.ui().edtbanco->text(), QString("ITAU UNIBANCO S.A."));
+        QCOMPARE(f.ui().edtagencia->text(), QString("0912"));
+        QCOMPARE(f.ui().edtconta->text(), QString("123457"));
+        QCOMPARE(f.ui().edtdocumento->text(), QString("850042"));
+
+        f.enter(); // no CPF/CNPJ
+        f.enter(); // no RG/IE
+        f.type("TITULAR DO CMC7");
+        for (int i = 0; i < 5; ++i) // address, district, city, telephone, to the client
+            f.enter();
+        f.type("1");
+        f.enter();                  // the client look-up goes on to the date
+        for (int i = 0; i < 5; ++i) // date, description, account, agency, cheque number
+            f.enter();
+        f.type("10,5");
+        f.enter();
+        f.enter(); // due date
+        f.enter(); // the bank look-up goes on to the bank's name
+        QCOMPARE(f.focused(), f.ui().edtbanco);
+        f.enter(); // saves
+        const auto rows = dm->dbdados.select(
+            "select cmc7, agencia, conta, documento, banco from cheque where nome = 'TITULAR DO CMC7'");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(0).toString(), QString("341091270188500425400001234574"));
+        QCOMPARE(rows.first().at(1).toString(), QString("0912"));
+        QCOMPARE(rows.first().at(2).toString(), QString("123457"));
+        QCOMPARE(rows.first().at(3).toString(), QString("850042"));
+        QCOMPARE(rows.first().at(4).toString(), QString("ITAU UNIBANCO S.A."));
+
+        // The next cheque, typed without a reader, has no line of its own.
+        f.enter();
+        f.enter();
+        f.type("TITULAR SEM CMC7");
+        for (int i = 0; i < 5; ++i)
+            f.enter();
+        f.type("1");
+        f.enter();
+        for (int i = 0; i < 4; ++i)
+            f.enter();
+        f.type("850043");
+        f.enter();
+        f.type("10,5");
+        f.enter();
+        f.enter();
+        f.enter();
+        f.enter();
+        const auto sem = dm->dbdados.select("select cmc7 from cheque where nome = 'TITULAR SEM CMC7'");
+        QCOMPARE(sem.size(), 1);
+        QVERIFY(sem.first().at(0).isNull());
+    }
+
+    // A line whose check digits fail, or that misses a digit, is refused with a beep and its reason;
+    // nothing is filled and nothing typed before is lost.
+    void refusesAWrongCmc7Line_data() {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("account digits swapped")
+            << "<34109127<0188500425>400002134574:"
+            << "CMC-7 inválido: o 3º grupo não confere com o seu dígito verificador !";
+        QTest::newRow("wrong cheque number, by hand")
+            << "341091270188504525400001234574"
+            << "CMC-7 inválido: o 2º grupo não confere com o seu dígito verificador !";
+        QTest::newRow("a digit missing") << "<3410912<0188500425>400001234574:"
+                                         << "CMC-7 inválido: a linha lida tem 29 dígitos, e não 30 !";
+    }
+    void refusesAWrongCmc7Line() {
+        QFETCH(QString, linha);
+        QFETCH(QString, erro);
+        DemoProgram program;
+        Form f(true);
+        f.ui().edtagencia->setText("0123");
+        f.ui().edtconta->setText("12345-6");
+        f.ui().edtcodbanco->setText("1");
+        f.type(linha);
+        auto aviso = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter();
+        QCOMPARE(aviso->text, erro);
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        QCOMPARE(f.ui().edtcnpj->text(), QString());
+        QCOMPARE(f.ui().edtagencia->text(), QString("0123"));
+        QCOMPARE(f.ui().edtconta->text(), QString("12345-6"));
+        QCOMPARE(f.ui().edtcodbanco->text(), QString("1"));
+        QCOMPARE(f.ui().edtdocumento->text(), QString());
+    }
+
+    // Only what may be a CMC-7 line goes past the box's 20 characters; a document stops there, and
+    // a long text saved without ENTER is refused instead of being cut.
+    void theFirstBoxTakesLongTextOnlyForACmc7Line() {
+        DemoProgram program;
+        Form f(true);
+        f.type("123.456.789-09/123456789");
+        QCOMPARE(f.ui().edtcnpj->text(), QString("123.456.789-09/12345"));
+        f.ui().edtcnpj->clear();
+        f.type("3410912701885004254000012345749");
+        QCOMPARE(f.ui().edtcnpj->text(), QString("3410912701885004254000012345749"));
+        f.ui().edtcodigo->setText("1");
+        auto aviso = tv::test::answerNextModal(Qt::Key_Return);
+        QTest::keyClick(f.focused(), Qt::Key_S, Qt::AltModifier); // the mnemonic clicks it shortly
+        QTRY_VERIFY(aviso->seen);
+        QCOMPARE(aviso->text, QString("O CPF/CNPJ do titular tem mais de 20 caracteres !"));
+        QCOMPARE(f.focused(), f.ui().edtcnpj);
+        QCOMPARE(f.ui().edtcnpj->text(), QString("3410912701885004254000012345749"));
+    }
 };
 
 // A second workstation: saves `count` cheques through the form, as fast as it can, on the working

@@ -57,11 +57,9 @@ void fill(Fields& fields, const QStringList& typed, const std::pair<const char*,
 }
 
 const std::pair<const char*, QString ChequeFields::*> kChequeBoxes[] = {
-    {"codigo", &ChequeFields::codigo},
-    {"data", &ChequeFields::data},
-    {"vencimento", &ChequeFields::vencimento},
-    {"valor", &ChequeFields::valor},
-    {"nome", &ChequeFields::nome},
+    {"cnpj", &ChequeFields::cnpj},   {"codigo", &ChequeFields::codigo},
+    {"data", &ChequeFields::data},   {"vencimento", &ChequeFields::vencimento},
+    {"valor", &ChequeFields::valor}, {"nome", &ChequeFields::nome},
 };
 const std::pair<const char*, QString ChequeListFilter::*> kFilterBoxes[] = {
     {"dataInicial", &ChequeListFilter::dataInicial},
@@ -139,6 +137,13 @@ private slots:
         QTest::newRow("due date blank") << QStringList{"vencimento=  /  /    "} << "vencimento" << badDue;
         QTest::newRow("value of a comma alone") << QStringList{"valor=,"} << "valor" << badValue;
         QTest::newRow("value of two commas") << QStringList{"valor=1,,2"} << "valor" << badValue;
+        const QString longDocument = "O CPF/CNPJ do titular tem mais de 20 caracteres !";
+        QTest::newRow("document text of 20") << QStringList{"cnpj=12.345.678/0001-90XX"} << ""
+                                             << "";
+        QTest::newRow("a CMC-7 line left in the document box")
+            << QStringList{"cnpj=<34109127<0188500425>400001234574:"} << "cnpj" << longDocument;
+        QTest::newRow("document before the client")
+            << QStringList{"codigo=", "cnpj=341091270188500425400001234574"} << "cnpj" << longDocument;
         QTest::newRow("client before the dates")
             << QStringList{"data=31/02/2026", "codigo="} << "codigo" << noClient;
         QTest::newRow("issue date before due date")

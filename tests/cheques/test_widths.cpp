@@ -99,10 +99,16 @@ QVariantMap without(QVariantMap row, const QStringList& columns) {
 }
 
 // Types `count` digits into a box, over its whole text, as a user fills it up.
+// Digits alone, but for the first box of the cheque form, which also takes a CMC-7 line of digits
+// (read with ENTER, never saved as a document): a document typed with its punctuation there.
 void fillUp(QLineEdit* edit, int count) {
     edit->setFocus();
     edit->selectAll();
-    tv::test::typeInto(edit, QString(count, '7'));
+    QString text(count, '7');
+    if (edit->objectName() == QLatin1String("edtcnpj"))
+        for (int i = 3; i < count; i += 4)
+            text[i] = u'.';
+    tv::test::typeInto(edit, text);
 }
 
 } // namespace
