@@ -6,7 +6,10 @@
 #include "app/udm.h"
 #include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
+#include "cheques/uavisodevolvidos.h"
 #include "cheques/ucheque.h"
+#include "cheques/udeposito.h"
+#include "cheques/udevolvidos.h"
 #include "cheques/uhistorico.h"
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
@@ -54,6 +57,8 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
     definejanelaprincipal(this);
+    // A client chosen in the client search is told of with its returned cheques.
+    defineavisoescolha(avisadevolvidoscliente);
 
     connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
     connect(ui_->btimprimecheque, &QPushButton::clicked, this,
@@ -63,8 +68,10 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
 Tfrmprinc::~Tfrmprinc() {
     if (frmprinc == this)
         frmprinc = nullptr;
-    if (janelaprincipal() == this)
+    if (janelaprincipal() == this) {
         definejanelaprincipal(nullptr);
+        defineavisoescolha({});
+    }
 }
 
 QList<QLineEdit*> Tfrmprinc::filterEdits() const {
@@ -126,6 +133,9 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
     connect(ui_->bthistorico, &QPushButton::clicked, this,
             [this] { executa([this] { bthistoricoClick(); }); });
+    connect(ui_->btdeposito, &QPushButton::clicked, this, [this] { executa([this] { btdepositoClick(); }); });
+    connect(ui_->btdevolvidos, &QPushButton::clicked, this,
+            [this] { executa([this] { btdevolvidosClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
     tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
@@ -443,6 +453,14 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         bthistoricoClick();
         break;
+    case Qt::Key_F4:
+        key = 0;
+        btdepositoClick();
+        break;
+    case Qt::Key_F3:
+        key = 0;
+        btdevolvidosClick();
+        break;
     default:
         break;
     }
@@ -532,6 +550,28 @@ void Tfrmprinc::bthistoricoClick() {
     // The list stays on the cheque, which shows the situation its events left.
     if (dm->tblcheque->recordKey() != rid)
         dm->tblcheque->gotoRecordKey(rid);
+}
+
+// A deposit slip of the cheques of the list's filter that are in the shop's hands.
+void Tfrmprinc::btdepositoClick() {
+    tv::Table& cheques = *dm->tblcheque;
+    QList<SlipCheque> abertos = DepositSlip(cheques.database()).openCheques(cheques);
+    if (abertos.isEmpty()) {
+        tv::beep();
+        mensagem("Não há cheques em aberto na lista para depositar !", 0);
+        return;
+    }
+    Tfrmdeposito deposito(login_, cheques.database(), std::move(abertos), this);
+    deposito.exec();
+    // The list shows the deposited cheques' status, on the cheque it was on.
+    if (deposito.lote() > 0)
+        cheques.refresh();
+}
+
+// The returned cheques not resolved yet, whatever the list's filter.
+void Tfrmprinc::btdevolvidosClick() {
+    Tfrmdevolvidos devolvidos(dm->dbdados, this);
+    devolvidos.exec();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

@@ -52,6 +52,8 @@ public:
     void btapagaClick();
     void btstatusClick();
     void bthistoricoClick();
+    void btdepositoClick();
+    void btdevolvidosClick();
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaKeyPress(QChar& key);
     void dbgridfichaDblClick();
