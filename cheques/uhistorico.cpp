@@ -101,10 +101,10 @@ void Tfrmhistorico::FormKeyDown(int& key) {
 }
 
 void Tfrmhistorico::mostra() {
-    lbcheque->setText(QString("Cheque %1 - %2 - R$ %3 - vencimento %4")
-                          .arg(cheques_.field("documento").text().trimmed(),
-                               cheques_.field("nome").text().trimmed(), cheques_.field("valor").text(),
-                               cheques_.field("vencimento").text()));
+    lbcheque->setText(
+        QString("Cheque %1 - %2 - R$ %3 - vencimento %4")
+            .arg(cheques_.field("documento").text().trimmed(), cheques_.field("nome").text().trimmed(),
+                 cheques_.field("valor").text().trimmed(), cheques_.field("vencimento").text()));
     const QList<ChequeEventRecord> events = life_.history();
     int alinea = 0;
     for (const ChequeEventRecord& e : events)

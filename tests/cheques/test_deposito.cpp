@@ -159,12 +159,14 @@ private slots:
         const Listed open = openChequesOfTheList();
         QVERIFY(open.documentos.size() >= 3);
         const int before = dm->tblcheque->recordCount();
+        const int events = dm->dbdados.selectValue("select count(*) from ocorrencia").toInt();
+        const int lote = dm->dbdados.selectValue("select coalesce(max(lote), 0) + 1 from ocorrencia").toInt();
         const QString total = formatavalor(double(open.cents) / 100).trimmed();
 
         // ESC at the confirmation deposits nothing.
         const SlipSeen givenUp = depositWithKeys("BB AG 1234 CC 5678-9", Qt::Key_Escape, QString());
         QVERIFY(givenUp.opened);
-        QCOMPARE(dm->dbdados.selectValue("select count(*) from ocorrencia").toInt(), 0);
+        QCOMPARE(dm->dbdados.selectValue("select count(*) from ocorrencia").toInt(), events);
 
         const QString pdf = program.tempPath("bordero.pdf");
         const SlipSeen seen = depositWithKeys("BB AG 1234 CC 5678-9", Qt::Key_1, pdf);
@@ -175,19 +177,22 @@ private slots:
                  QString("Depositar %1 cheque(s), total R$ %2, na conta BB AG 1234 CC 5678-9 ?!")
                      .arg(open.documentos.size())
                      .arg(total));
-        QCOMPARE(seen.previewTitle, QString("Borderô de depósito 1"));
+        QCOMPARE(seen.previewTitle, QString("Borderô de depósito %1").arg(lote));
         QVERIFY(seen.pdfSaved);
 
-        // One batch, one event per cheque, every cheque deposited.
-        const auto events = dm->dbdados.select("select c.documento, c.status, o.lote, o.destino from "
-                                               "ocorrencia o join cheque c on c.movimento = "
-                                               "o.movimento order by c.documento");
-        QCOMPARE(events.size(), open.documentos.size());
+        // One new batch, one event per cheque, every cheque deposited.
+        QCOMPARE(dm->dbdados.selectValue("select count(*) from ocorrencia").toInt(),
+                 events + open.documentos.size());
+        const auto written = dm->dbdados.select("select c.documento, c.status, o.lote, o.destino from "
+                                                "ocorrencia o join cheque c on c.movimento = "
+                                                "o.movimento where o.lote = ? order by c.documento",
+                                                {lote});
+        QCOMPARE(written.size(), open.documentos.size());
         QStringList deposited;
-        for (const QVariantList& e : events) {
+        for (const QVariantList& e : written) {
             deposited << e.at(0).toString().trimmed();
             QCOMPARE(e.at(1).toString(), QString("D"));
-            QCOMPARE(e.at(2).toInt(), 1);
+            QCOMPARE(e.at(2).toInt(), lote);
             QCOMPARE(e.at(3).toString(), QString("BB AG 1234 CC 5678-9"));
         }
         QStringList expected = open.documentos;
@@ -201,7 +206,7 @@ private slots:
         QCOMPARE(pages.size(), 1);
         const tv::test::Page& page = pages.first();
         QVERIFY(tv::test::findPhrase(page, "Borderô de depósito"));
-        QVERIFY(tv::test::findPhrase(page, "Lote nº 1"));
+        QVERIFY(tv::test::findPhrase(page, QString("Lote nº %1").arg(lote)));
         QVERIFY(tv::test::findPhrase(page, "Conta: BB AG 1234 CC 5678-9"));
         QVERIFY(tv::test::findPhrase(page, "Depositado em " + datatexto(QDate::currentDate())));
         QVERIFY(tv::test::findPhrase(page, dm->qrsistema.text("fantasia").trimmed()));

@@ -101,8 +101,8 @@ QString warningFor(const QList<Returned>& returned) {
 // The form on the main window without a nested event loop, as the cheque form's tests use it.
 class Form {
 public:
-    Form() : form_(new Tfrmcheque(frmprinc)) {
-        frmprinc->preparacheque(*form_, true);
+    explicit Form(bool novo = true) : form_(new Tfrmcheque(frmprinc)) {
+        frmprinc->preparacheque(*form_, novo);
         form_->show();
         form_->activateWindow();
         if (!QTest::qWaitForWindowActive(form_))
@@ -268,6 +268,31 @@ private slots:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, expected);
         QCOMPARE(f.focused(), f.ui().edtdata);
+    }
+
+    // The demo's returned cheque: a new cheque of its holder is warned of; the returned cheque
+    // itself, opened to be changed, is not (nobody stands at the counter then).
+    void onlyANewChequeIsWarnedOf() {
+        DemoProgram program;
+        start();
+        const QString holder = QStringLiteral("731.849.260-87");
+        {
+            Form f;
+            QList<SeenModal> seen;
+            tv::test::answerModals(&seen, 1, Qt::Key_Return);
+            f.type(sonumeros(holder));
+            f.enter();
+            QVERIFY2(seen[0].text.startsWith("ATENÇÃO: 1 cheque(s) devolvido(s) sem solução"),
+                     qPrintable(seen[0].text));
+        }
+        QVERIFY(dm->tblcheque->locate("cnpj", holder));
+        Form f(false);
+        QCOMPARE(f.ui().edtcnpj->text(), holder);
+        auto none = tv::test::answerNextModal(Qt::Key_Return);
+        f.ui().edtcnpj->setFocus();
+        f.enter();
+        QTest::qWait(300);
+        QVERIFY2(!none->seen, qPrintable(none->text));
     }
 
     // A client chosen in the client search is told of with its returned cheques.

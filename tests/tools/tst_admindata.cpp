@@ -115,6 +115,7 @@ private slots:
     void demoMakesAWorkingDirectory();
     void demoHasTheUsersAndRights();
     void demoHasTheCasesToTry();
+    void demoHoldsEachSituationAfterTheCounter();
     void demoPasswordSwitch_data();
     void demoPasswordSwitch();
     void demoTakesTheDataFolderFromTheEnvironment();
@@ -254,6 +255,30 @@ void TestAdminData::demoHasTheCasesToTry() {
     QFile document(demo_.filePath("dados/dados/documentos/obscli_1.txt"));
     QVERIFY(document.open(QIODevice::ReadOnly));
     QVERIFY(document.readAll().startsWith("\xEF\xBB\xBF"));
+}
+
+// A few cheques in each situation after the counter, each with the history that brought it there,
+// and one returned cheque not resolved yet, on a holder of its own that no client answers for.
+void TestAdminData::demoHoldsEachSituationAfterTheCounter() {
+    SqliteFile main(demo_.filePath("dados/banco.db"));
+    QStringList last;
+    for (const QVariantList& r :
+         main.rows("SELECT c.status, c.bom, o.situacao FROM cheque c JOIN ocorrencia o ON o.movimento = "
+                   "c.movimento WHERE o.codigo = (SELECT MAX(codigo) FROM ocorrencia WHERE movimento = "
+                   "c.movimento) ORDER BY c.movimento DESC"))
+        last << r.at(2).toString() + " " + r.at(0).toString() + (r.at(1).isNull() ? "-" : r.at(1).toString());
+    QCOMPARE(last, (QStringList{"Depositado D-", "Depositado D-", "Compensado D1", "Reapresentado D0",
+                                "Repassado D-", "Resgatado D1", "Baixado D0", "Devolvido 11 A0"}));
+    // The deposits are on one slip.
+    QCOMPARE(main.value("SELECT COUNT(DISTINCT lote) FROM ocorrencia WHERE tipo = 'D'").toInt(), 1);
+    QVERIFY(main.value("SELECT COUNT(*) FROM ocorrencia WHERE tipo = 'D' AND lote IS NULL").toInt() == 0);
+    // The only returned cheque in the shop's hands, whose holder signed nothing else.
+    const auto returned = main.rows("SELECT cnpj, codigo FROM cheque WHERE status = 'A' AND bom = 0");
+    QCOMPARE(returned.size(), 1);
+    QVERIFY(returned.first().at(1).isNull());
+    QCOMPARE(main.value("SELECT COUNT(*) FROM cheque WHERE cnpj = ?", {returned.first().at(0)}).toInt(), 1);
+    // Their movement numbers stay clear of those the counter draws for the next cheques.
+    QVERIFY(main.value("SELECT MAX(movimento) FROM cheque").toInt() < 0);
 }
 
 void TestAdminData::demoPasswordSwitch_data() {
