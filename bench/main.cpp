@@ -8,6 +8,7 @@
 #include "bench/chequelistbench.h"
 #include "bench/clientsearchbench.h"
 #include "bench/datasets.h"
+#include "bench/lifebench.h"
 #include "bench/memorybench.h"
 #include "bench/pdflistbench.h"
 #include "bench/report.h"
@@ -45,6 +46,13 @@ QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, cons
     }
     // The program's own connections, opened after the others have closed; it changes the data set
     // too, and puts it back afterwards.
+    // The cheque's life: it adds one event per cheque to the data set once, and puts back what its
+    // slips write.
+    if (measures(options, "life")) {
+        BenchConnections connections(dataDir);
+        for (const Comparison& c : LifeBench(connections, options).run())
+            rows << reportRow(label, c);
+    }
     if (measures(options, "save"))
         rows << SaveBench(dataDir, options).run(label);
     if (measures(options, "memory"))

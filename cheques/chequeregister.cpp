@@ -1,5 +1,7 @@
 #include "cheques/chequeregister.h"
 
+#include "cheques/chequelife.h"
+
 #include "platform/dberror.h"
 #include "platform/filter_quoting.h"
 #include "platform/query.h"
@@ -171,6 +173,11 @@ void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFie
         write(typed, &shown);
         table_.field("movimento").setValue(double(movimento));
         table_.post();
+        // The cheque's events are tied to it by its movement number.
+        const QVariant before = opened->record.values.value(table_.field("movimento").index());
+        if (!before.isNull())
+            table_.database().exec("UPDATE ocorrencia SET movimento = ? WHERE movimento = ?",
+                                   {double(movimento), before});
         transaction.commit();
     } catch (const tv::DbError& e) {
         // Only a write over the cheque as read is refused as changed or gone.
@@ -220,13 +227,11 @@ void ChequeRegister::remove() {
     changeCurrent("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
 }
 
-void ChequeRegister::switchStatus() {
-    changeCurrent("O status do cheque não foi mudado.", [](tv::Table& t) {
-        t.edit();
-        tv::Field& status = t.field("status");
-        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
-        t.post();
-    });
+void ChequeRegister::switchStatus(int quem) {
+    ChequeEvent event;
+    event.kind = ChequeEventKind::StatusSwitched;
+    event.quem = quem;
+    ChequeLife(table_).apply(event);
 }
 
 QString ChequeRegister::listFilter(const ChequeListFilter& filter) {

@@ -78,14 +78,16 @@ public:
     // Saves a new cheque, open ("A"), with a new movement number. A refused cheque draws no number.
     void append(const ChequeFields& fields);
     // Saves the change of the cheque opened (none: the form found none to read): the fields whose
-    // text differs from what the form showed, and a new movement number, only while the cheque still
+    // text differs from what the form showed, and a new movement number (its history follows it),
+    // only while the cheque still
     // holds what was read. Refused with DbFault::Changed when another workstation changed it,
     // DbFault::Vanished (and the list read again) when it deleted it; the text names the cheque.
     void change(const std::optional<Opened>& opened, const ChequeFields& shown, const ChequeFields& typed);
     // Deletes the table's current cheque.
     void remove();
-    // Switches the current cheque's status: "D" becomes "A", anything else "D".
-    void switchStatus();
+    // Switches the current cheque's status: "D" becomes "A", anything else "D"; the switch is an
+    // event of the cheque's history, recorded for the user `quem`.
+    void switchStatus(int quem = 0);
 
     // The list's filter text, the typed texts taken literally. A date that is not one raises the
     // conversion error, and a client that is not a code is refused, before anything is built.

@@ -51,6 +51,9 @@ public:
     void btalteraClick();
     void btapagaClick();
     void btstatusClick();
+    void bthistoricoClick();
+    void btdepositoClick();
+    void btdevolvidosClick();
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaKeyPress(QChar& key);
     void dbgridfichaDblClick();

@@ -44,6 +44,10 @@ QString createIndex(const TableDef& t, const IndexDef& index, const SqlDialect& 
 
 } // namespace
 
+QString createIndexStatement(const TableDef& table, const IndexDef& index, const SqlDialect& dialect) {
+    return createIndex(table, index, dialect);
+}
+
 QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,
                                 const SqlDialect& dialect) {
     QList<QPair<QString, QString>> columnTypes;

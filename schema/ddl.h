@@ -13,6 +13,9 @@ namespace tv::schema {
 // CREATE TABLE and CREATE INDEX statements for a table, in the order they must run.
 QStringList createStatements(const TableDef& table, const SqlDialect& dialect);
 
+// CREATE INDEX statement for one index of a table.
+QString createIndexStatement(const TableDef& table, const IndexDef& index, const SqlDialect& dialect);
+
 // Gives text columns of a table a new width, keeping every value; empty where the engine keeps texts
 // of any length (SQLite).
 QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,

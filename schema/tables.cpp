@@ -42,6 +42,12 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
     return indexes;
 }
 
+// The list's orderings and the holder look-ups, and the responsible client's cheques for the
+// counter's warning (schema version 3).
+QList<IndexDef> chequeIndexes() {
+    return singleColumnIndexes({"vencimento", "data", "nome", "documento", "cnpj", "ie", "codigo"});
+}
+
 TableDef cheque() {
     // The responsible client's name is a lookup through the client table, never a stored column.
     // fone, agencia and descricao are wider than the first schema made them (schema/upgrade.cpp).
@@ -55,7 +61,7 @@ TableDef cheque() {
              text("status", 1)},
             "rid",
             true,
-            singleColumnIndexes({"vencimento", "data", "nome", "documento", "cnpj", "ie"})};
+            chequeIndexes()};
 }
 
 TableDef cliente() {
@@ -166,6 +172,26 @@ TableDef path() {
             {}};
 }
 
+// What happened to a cheque after the counter, one row per event, tied to the cheque by its
+// movement number; the key gives the order in which they were written. The history reads a
+// cheque's events by movement number.
+TableDef ocorrencia() {
+    return {"ocorrencia",
+            {autoInc("codigo"), floating("movimento"), date("data"), text("hora", 8), integer("quem"),
+             text("tipo", 1), integer("alinea"), text("destino", 60), text("destinocnpj", 20),
+             integer("lote"), text("situacao", 20), text("obs", 100)},
+            "codigo",
+            false,
+            {{"movimento", {"movimento", "data"}}, {"lote", {"lote"}}}};
+}
+
+// The Central Bank's reasons for returning a cheque (data/alineas.csv), and whether a cheque
+// returned for one may be presented again.
+TableDef alinea() {
+    return {
+        "alinea", {integer("codigo"), text("descricao", 250), boolean("reapresenta")}, "codigo", false, {}};
+}
+
 // The version of the main database's schema, in its only row (schema/upgrade.h).
 TableDef esquema() {
     return {"esquema", {integer("versao")}, "rid", true, {}};
@@ -203,8 +229,8 @@ QString sqlIndexName(const TableDef& table, const IndexDef& index) {
 }
 
 const QList<TableDef>& mainTables() {
-    static const QList<TableDef> tables{cheque(),  cliente(), banco(),   cidades(),
-                                        sistema(), funcion(), acessos(), esquema()};
+    static const QList<TableDef> tables{cheque(),  cliente(), banco(),   cidades(),    sistema(),
+                                        funcion(), acessos(), esquema(), ocorrencia(), alinea()};
     return tables;
 }
 

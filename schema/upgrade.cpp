@@ -1,8 +1,8 @@
 #include "schema/upgrade.h"
 
 #include "platform/dberror.h"
-#include "platform/transaction.h"
 #include "platform/sqldialect.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -21,6 +21,15 @@ QStringList widerTexts(const SqlDialect& dialect, const char* table,
     for (const auto& [name, size] : widths)
         columns.append({name, FieldType::String, size});
     return textWidthStatements(table, columns, dialect);
+}
+
+// The tables of the cheque's life after the counter, and the index that finds a client's cheques.
+QStringList chequeLifeTables(const SqlDialect& dialect) {
+    QStringList statements = createStatements(table("ocorrencia"), dialect);
+    statements << createStatements(table("alinea"), dialect);
+    const TableDef& cheque = table("cheque");
+    statements << createIndexStatement(cheque, *cheque.index("codigo"), dialect);
+    return statements;
 }
 
 bool hasVersionTable(Database& db) {
@@ -48,33 +57,35 @@ const SchemaStep& stepTo(int version) {
     throw DbError(QString("Não há passo de atualização do banco de dados para a versão %1").arg(version));
 }
 
-// Runs the step after the version found under the lock, if there is one; gives the versions
-// before and after.
-QPair<int, int> runNextStep(Database& db) {
+// Runs the steps after the version found under the lock, all in one transaction, so that the
+// workstation that takes the lock first brings the database to the newest version and the others
+// find nothing left to do; gives the versions before and after.
+QPair<int, int> runPendingSteps(Database& db) {
     int found = 0;
+    int reached = 0;
     const SchemaStep* step = nullptr;
     try {
         Transaction t(db);
         found = lockedVersion(db);
-        if (found >= newestSchemaVersion()) { // another workstation got there first
-            t.commit();
-            return {found, found};
+        reached = found;
+        while (reached < newestSchemaVersion()) {
+            step = &stepTo(reached + 1);
+            for (const QString& statement : step->statements(db.sqlDialect()))
+                db.exec(statement);
+            writeVersion(db, step->version);
+            reached = step->version;
         }
-        step = &stepTo(found + 1);
-        for (const QString& statement : step->statements(db.sqlDialect()))
-            db.exec(statement);
-        writeVersion(db, step->version);
         t.commit();
     } catch (const DbError& e) {
         // Rolled back already: the transaction ended with the try block.
         if (!step)
             throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
         throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")
-                          .arg(found)
+                          .arg(step->version - 1)
                           .arg(step->version)
                           .arg(step->change, e.text()));
     }
-    return {found, step->version};
+    return {found, reached};
 }
 
 } // namespace
@@ -87,6 +98,9 @@ const QList<SchemaStep>& schemaSteps() {
          [](const SqlDialect& d) {
              return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
          }},
+        // The events of a cheque after the counter (deposits, returns, hand-overs), the Central
+        // Bank's return reasons, and the responsible client's cheques found by an index.
+        {3, "ocorrência e alínea, e o índice de cheque por código", chequeLifeTables},
     };
     return steps;
 }
@@ -106,9 +120,9 @@ SchemaUpgrade upgradeSchema(Database& db) {
     int version = schemaVersion(db);
     SchemaUpgrade upgrade{version, version};
     bool upgraded = false;
-    while (version < newestSchemaVersion()) {
-        const auto [before, after] = runNextStep(db);
-        if (!upgraded && after > before) {
+    if (version < newestSchemaVersion()) {
+        const auto [before, after] = runPendingSteps(db);
+        if (after > before) {
             upgrade.from = before;
             upgraded = true;
         }

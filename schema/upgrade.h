@@ -11,8 +11,9 @@ namespace tv::schema {
 
 // The main database's schema changes in numbered steps. Its version is the only row of the table
 // `esquema` (field `versao`); a database without that table is at version 1, the schema as it was
-// made before the first step. Each step runs in one transaction together with the raise of the
-// version, so a database is always at one version and has all of that version's changes.
+// made before the first step. The steps a database lacks run in one transaction together with the
+// raise of the version, so a database is always at one version and has all of that version's
+// changes.
 struct SchemaStep {
     int version;    // the version the step brings the database to: the one before, plus 1
     QString change; // what it changes, for messages

@@ -81,29 +81,44 @@ QString describe(const WorkstationSettings& s) {
         .arg(s.database, s.serverAddress.isEmpty() ? s.serverHost : s.serverAddress, s.port, s.user);
 }
 
-// A bank or city list read and checked, before anything is written.
-ReferenceList readList(const QString& path, bool banks) {
-    const CsvTable csv = CsvTable::readFile(existingFile(path));
-    return banks ? ReferenceList::banks(csv) : ReferenceList::cities(csv);
+// The lists the tool imports: the file's name among the shipped lists, how it is read, and the
+// words for messages.
+struct ListKind {
+    const char* file;
+    ReferenceList (*read)(const CsvTable&);
+    const char* singular;
+    const char* plural;
+};
+const ListKind kBanks{"bancos.csv", ReferenceList::banks, "bank", "banks"};
+const ListKind kCities{"cidades.csv", ReferenceList::cities, "city", "cities"};
+const ListKind kReturnReasons{"alineas.csv", ReferenceList::returnReasons, "return reason", "return reasons"};
+
+// A list read and checked, before anything is written.
+ReferenceList readList(const QString& path, const ListKind& kind) {
+    return kind.read(CsvTable::readFile(existingFile(path)));
 }
 
-void importReference(const QStringList& args, bool banks) {
+// The return reasons built into this program: every database needs them for its returns.
+ReferenceList shippedReturnReasons() {
+    return readList(QDir(shippedListsDir).absoluteFilePath(kReturnReasons.file), kReturnReasons);
+}
+
+void importReference(const QStringList& args, const ListKind& kind) {
     const CommandArguments a(args, {{"allow-empty", false}}, {"DIR", "FILE.csv"});
     const QString dir = absoluteDir(a.positional(0));
-    const ReferenceList list = readList(a.positional(1), banks);
+    const ReferenceList list = readList(a.positional(1), kind);
     // A file cut short by the program that exported it must not empty the list unnoticed.
     if (list.isEmpty() && !a.has("allow-empty"))
         throw AdminError(QString("%1 has no rows after its header; the %2 list is left as it is (use "
                                  "--allow-empty to empty it)")
-                             .arg(a.positional(1), banks ? "bank" : "city"));
+                             .arg(a.positional(1), kind.singular));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
-    TerminalProgress bar(banks ? "Importing banks " : "Importing cities");
+    TerminalProgress bar(QString("Importing %1").arg(kind.plural));
     ReferenceImporter importer(main.open());
     importer.setProgress(bar.report());
     const qint64 n = importer.replace(list);
     bar.finish();
-    out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
-          << Qt::endl;
+    out() << QString("Imported %1 %2 into %3").arg(n).arg(kind.plural, main.description()) << Qt::endl;
 }
 
 // The server part of the settings: --server, --port, --user, --database and --host-name.
@@ -175,36 +190,44 @@ int createCommand(const QStringList& args) {
     a.refuseUnless(a.has("lists"), {"data-dir"}, "applies to --lists only");
     const QString dir = absoluteDir(a.positional(0));
     // The lists are read and checked before the database is made.
+    const ReferenceList reasons = shippedReturnReasons();
     std::optional<ReferenceList> banks, cities;
     if (a.has("lists")) {
         const QString lists = listsDir(a);
-        banks = readList(QDir(lists).absoluteFilePath("bancos.csv"), true);
-        cities = readList(QDir(lists).absoluteFilePath("cidades.csv"), false);
+        banks = readList(QDir(lists).absoluteFilePath(kBanks.file), kBanks);
+        cities = readList(QDir(lists).absoluteFilePath(kCities.file), kCities);
     }
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     main.create(a.has("force"));
+    ReferenceImporter importer(main.open());
+    const qint64 reasonCount = importer.replace(reasons);
     if (banks && cities) {
-        ReferenceImporter importer(main.open());
         const qint64 bankCount = importer.replace(*banks);
         const qint64 cityCount = importer.replace(*cities);
-        out() << QString("Created %1 with %2 banks and %3 cities")
+        out() << QString("Created %1 with %2 banks, %3 cities and %4 return reasons")
                      .arg(main.description())
                      .arg(bankCount)
                      .arg(cityCount)
+                     .arg(reasonCount)
               << Qt::endl;
     } else {
-        out() << "Created " << main.description() << Qt::endl;
+        out() << "Created " << main.description() << " with " << reasonCount << " return reasons" << Qt::endl;
     }
     return 0;
 }
 
 int importBanksCommand(const QStringList& args) {
-    importReference(args, true);
+    importReference(args, kBanks);
     return 0;
 }
 
 int importCitiesCommand(const QStringList& args) {
-    importReference(args, false);
+    importReference(args, kCities);
+    return 0;
+}
+
+int importReturnReasonsCommand(const QStringList& args) {
+    importReference(args, kReturnReasons);
     return 0;
 }
 
@@ -281,10 +304,14 @@ int demoCommand(const QStringList& args) {
         throw UsageError("give --passwords or --no-passwords, not both");
     const QString dataDir = listsDir(a);
     // Everything is read and checked before anything is written.
-    const QString banksFile = QDir(dataDir).absoluteFilePath("bancos.csv");
-    const QString citiesFile = QDir(dataDir).absoluteFilePath("cidades.csv");
-    const ReferenceList banks = readList(banksFile, true);
-    const ReferenceList cities = readList(citiesFile, false);
+    const QString banksFile = QDir(dataDir).absoluteFilePath(kBanks.file);
+    const QString citiesFile = QDir(dataDir).absoluteFilePath(kCities.file);
+    const ReferenceList banks = readList(banksFile, kBanks);
+    const ReferenceList cities = readList(citiesFile, kCities);
+    // A folder of lists without its own return reasons takes the shipped ones.
+    const QString reasonsFile = QDir(dataDir).absoluteFilePath(kReturnReasons.file);
+    const ReferenceList reasons =
+        QFileInfo::exists(reasonsFile) ? readList(reasonsFile, kReturnReasons) : shippedReturnReasons();
     if (banks.isEmpty() || cities.isEmpty())
         throw AdminError(QString("%1 has no rows after its header: a demo needs banks and cities")
                              .arg(banks.isEmpty() ? banksFile : citiesFile));
@@ -312,18 +339,21 @@ int demoCommand(const QStringList& args) {
     ReferenceImporter importer(main.open());
     const qint64 bankCount = importer.replace(banks);
     const qint64 cityCount = importer.replace(cities);
+    const qint64 reasonCount = importer.replace(reasons);
     DemoData::writeLogo(dir);
     const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
 
     out() << "Demo working directory " << dir << ":\n"
           << "  dblocal.db                settings: " << describe(s) << ", passwords "
           << (s.askPasswords ? "asked" : "not asked") << "\n"
-          << QString("  %5 %1 banks, %2 cities, %3 clients, %4 cheques, a company record\n")
+          << QString("  %5 %1 banks, %2 cities, %6 return reasons, %3 clients, %4 cheques, a company "
+                     "record\n")
                  .arg(bankCount)
                  .arg(cityCount)
                  .arg(demo.clients)
                  .arg(demo.cheques)
                  .arg((s.local ? QString("dados/banco.db") : s.database).leftJustified(25))
+                 .arg(reasonCount)
           << "  dados/dados/documentos/   documents of clients 1 and " << DemoData::alertClient << "\n"
           << "Users (demo passwords, for trying the program only):\n";
     for (const UserAccount& u : DemoData::users()) {
@@ -348,6 +378,11 @@ int upgradeCommand(const QStringList& args) {
     const QString dir = absoluteDir(a.positional(0));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     const schema::SchemaUpgrade done = schema::upgradeSchema(main.open());
+    // A database that has just got its table of return reasons gets the shipped ones.
+    const qint64 reasons = ReferenceImporter(main.open()).fillIfEmpty(shippedReturnReasons());
+    if (reasons > 0)
+        out() << QString("Imported %1 return reasons into %2").arg(reasons).arg(main.description())
+              << Qt::endl;
     if (done.from == done.to)
         out()
             << QString("%1 is at schema version %2: nothing to upgrade").arg(main.description()).arg(done.to)
@@ -444,17 +479,21 @@ Commands:
       --no-passwords lets the program start without a login. The server password is read from
       TARVOLIN_DB_PASSWORD or asked for.
   create DIR [--force] [--lists [--data-dir PATH]]
-      Creates the main database that DIR's settings name, with all its tables and indexes.
-      --lists also fills its bank and city lists, from the same place as demo takes them.
+      Creates the main database that DIR's settings name, with all its tables and indexes and
+      the return reasons built into this program. --lists also fills its bank and city lists,
+      from the same place as demo takes them.
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
-      row (the program does it too when it starts). A failed step changes nothing.
+      row (the program does it too when it starts). A failed step changes nothing. An empty
+      table of return reasons gets the ones built into this program.
   discard DIR
       Drops the main database that DIR's settings name, as create made it: one that holds a
       cheque, a client or a user is refused (a first start given up removes what it made).
   import-banks DIR FILE.csv [--allow-empty]      (columns codigo,banco,pagina)
   import-cities DIR FILE.csv [--allow-empty]     (columns id,uf,cidade)
-      Replace the bank list or the city list with the rows of the file, which is UTF-8 or, when
+  import-alineas DIR FILE.csv [--allow-empty]    (columns codigo,descricao,reapresenta)
+      Replace the bank list, the city list or the Central Bank's return reasons (reapresenta S
+      or N: whether a returned cheque may be presented again) with the rows of the file, which is UTF-8 or, when
       it is not valid UTF-8, Windows-1252 (a spreadsheet's export). Every row is checked first
       (codes once each, no control characters, texts that fit); a bad file changes nothing. A
       file with only its header row is refused unless --allow-empty is given, which empties the
@@ -462,7 +501,8 @@ Commands:
   generate DIR [--cheques N] [--clients M] [--seed S]
       Adds M random clients and N random cheques charged to the clients (for benchmarks).
   user DIR --code C --name NAME --login LOGIN [--access 180,181] [--force]
-      Adds a user with access codes (180: enter the program, 181: delete cheques). The password
+      Adds a user with access codes (180: enter the program, 181: delete cheques, 182: record
+      a cheque's return, redemption or write-off). The password
       is read from TARVOLIN_USER_PASSWORD or asked for; login and password are kept upper-case.
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
            [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]

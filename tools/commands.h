@@ -11,6 +11,7 @@ int settingsCommand(const QStringList& args);
 int createCommand(const QStringList& args);
 int importBanksCommand(const QStringList& args);
 int importCitiesCommand(const QStringList& args);
+int importReturnReasonsCommand(const QStringList& args);
 int generateCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int demoCommand(const QStringList& args);

@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
                                           {"create", tv::admin::createCommand},
                                           {"import-banks", tv::admin::importBanksCommand},
                                           {"import-cities", tv::admin::importCitiesCommand},
+                                          {"import-alineas", tv::admin::importReturnReasonsCommand},
                                           {"generate", tv::admin::generateCommand},
                                           {"user", tv::admin::userCommand},
                                           {"demo", tv::admin::demoCommand},

@@ -272,6 +272,48 @@ private slots:
         QVERIFY(!dm->dbdados.inTransaction());
     }
 
+    // The status switch is an event of the cheque's history, and the list's last column shows the
+    // situation it leaves in words at once.
+    void statusSwitchShowsInTheSituationColumn_data() { addBackends(); }
+    void statusSwitchShowsInTheSituationColumn() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        QAbstractItemModel* model = grid()->model();
+        const int last = model->columnCount() - 1;
+        QCOMPARE(model->headerData(last, Qt::Horizontal).toString(), QString("Situação"));
+        // An open cheque without a history: its situation comes from its status and `bom`.
+        QVERIFY(t.locate("status", "A"));
+        const qint64 rid = t.recordKey();
+        // Entered before the movement counter was kept: its first event gives it its number.
+        dm->dbdados.exec("update cheque set bom = null, movimento = null where rid = ?", {rid});
+        t.refresh();
+        QVERIFY(t.gotoRecordKey(rid));
+        const auto shown = [&] {
+            return model->data(model->index(grid()->currentIndex().row(), last)).toString();
+        };
+        QCOMPARE(shown(), QString("Em aberto"));
+        QList<SeenModal> seen;
+        for (const char* expected : {"Depositado", "Em aberto"}) {
+            tv::test::answerModals(&seen, 1, Qt::Key_1);
+            QTest::keyClick(grid(), Qt::Key_F11);
+            QCOMPARE(t.recordKey(), rid);
+            QCOMPARE(shown(), QString(expected));
+        }
+        const double movimento =
+            dm->dbdados.selectValue("select movimento from cheque where rid = ?", {rid}).toDouble();
+        QVERIFY(movimento > 0);
+        QCOMPARE(t.field("movimento").asFloat(), movimento);
+        const auto events = dm->dbdados.select(
+            "select tipo, situacao, quem from ocorrencia where movimento = ? order by codigo", {movimento});
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).at(0).toString(), QString("S"));
+        QCOMPARE(events.at(0).at(1).toString(), QString("Depositado"));
+        QCOMPARE(events.at(1).at(1).toString(), QString("Em aberto"));
+        QCOMPARE(events.at(1).at(2).toInt(), 1);
+    }
+
     // Another workstation removed the cheque: the command is rolled back and says so, and the
     // list goes on working without it.
     void aFailedDeleteOrStatusIsRolledBack_data() {

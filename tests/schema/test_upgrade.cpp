@@ -24,6 +24,10 @@ using tv::test::backendName;
 
 namespace {
 
+// The tables and the index that version 3 added, which databases of the versions before lack.
+const QStringList kTablesOfVersion3{"ocorrencia", "alinea"};
+const QString kIndexOfVersion3 = "cheque_codigo";
+
 // The widths the first schema gave the columns that later steps widened.
 const QList<QPair<QString, int>> kFirstWidths{{"fone", 10}, {"agencia", 5}, {"descricao", 60}};
 
@@ -44,7 +48,8 @@ struct Outcome {
 // versions, holding the demo and a cheque and a client with every text at its full width.
 class OldDatabase {
 public:
-    explicit OldDatabase(Backend backend) : session_("old-schema") {
+    // A database at version 1 (the first schema) or 2 (the schema before the cheque's events).
+    explicit OldDatabase(Backend backend, int version = 1) : session_("old-schema") {
         workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
         if (backend == Backend::Server) {
             database_ = "tv_upgrade_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -57,7 +62,10 @@ public:
                             backend == Backend::Server ? database_
                                                        : QDir(workDir_).absoluteFilePath("dados"));
         db_->open();
-        makeFirstSchema();
+        if (version == 1)
+            makeFirstSchema();
+        else
+            makeVersion2();
         fillAtFullWidth();
     }
     ~OldDatabase() {
@@ -77,11 +85,11 @@ public:
     const QString& workDir() const { return workDir_; }
     bool onServer() const { return !database_.isEmpty(); }
 
-    // Every row of every table but the version's.
+    // Every row of every table but the version's and those the old database did not have.
     QMap<QString, QList<QVariantList>> rows() {
         QMap<QString, QList<QVariantList>> all;
         for (const tv::schema::TableDef& t : tv::schema::mainTables())
-            if (t.name != "esquema")
+            if (t.name != "esquema" && !kTablesOfVersion3.contains(t.name))
                 all.insert(t.name, tv::test::storedRows(*db_, t.name, t.keyColumn));
         return all;
     }
@@ -116,6 +124,16 @@ public:
             .toInt();
     }
 
+    bool hasTable(const QString& table) { return !db_->tableColumns(table).isEmpty(); }
+    bool hasIndex(const QString& index) {
+        return db_->selectValue(onServer() ? "SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                                             "current_schema() AND indexname = ?"
+                                           : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                             "name = ?",
+                                {index})
+                   .toInt() == 1;
+    }
+
     QList<int> versionRows() {
         QList<int> versions;
         for (const QVariantList& row : db_->select("SELECT versao FROM esquema"))
@@ -124,7 +142,20 @@ public:
     }
 
 private:
+    // Back to the schema of version 2, the last one before the cheque's life after the counter.
+    void makeVersion2() {
+        dropVersion3();
+        db_->exec("UPDATE esquema SET versao = 2");
+    }
+
+    void dropVersion3() {
+        for (const QString& table : kTablesOfVersion3)
+            db_->exec("DROP TABLE " + table);
+        db_->exec("DROP INDEX " + kIndexOfVersion3);
+    }
+
     void makeFirstSchema() {
+        dropVersion3();
         db_->exec("DROP TABLE esquema");
         if (!onServer())
             return; // SQLite texts have no width
@@ -159,9 +190,9 @@ private:
 };
 
 // The old database, or why it could not be made: a missing server fails the test, never skips it.
-std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why) {
+std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why, int version = 1) {
     try {
-        return std::make_unique<OldDatabase>(backend);
+        return std::make_unique<OldDatabase>(backend, version);
     } catch (const tv::DbError& e) {
         *why = e.text();
     } catch (const std::exception& e) {
@@ -261,6 +292,37 @@ private slots:
         QCOMPARE(old.columns(), columns);
         QCOMPARE(old.rows(), widened);
         QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // A database at the version before (made by the schema of the day before the cheque's events)
+    // gets the events' table, the return reasons' table and the index of a client's cheques, empty
+    // and usable, every row kept; the admin tool fills the return reasons.
+    void version2GetsTheChequeLifeTables_data() { addCases(); }
+    void version2GetsTheChequeLifeTables() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why, 2);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 2);
+        QVERIFY(!old.hasTable("ocorrencia") && !old.hasTable("alinea") && !old.hasIndex(kIndexOfVersion3));
+        const auto rows = old.rows();
+
+        const Outcome out = upgrade(how, old.workDir());
+        QVERIFY2(out.ok, qPrintable(out.text));
+        if (how == "admin")
+            QVERIFY2(out.text.contains("from schema version 2 to 3"), qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 3);
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(old.hasIndex(kIndexOfVersion3));
+        QVERIFY(old.hasIndex("ocorrencia_movimento"));
+        QCOMPARE(old.db().selectValue("SELECT count(*) FROM ocorrencia").toInt(), 0);
+        QCOMPARE(old.db().selectValue("SELECT count(*) FROM alinea").toInt() > 0, how == "admin");
+        // The events take their keys from the database, in the order they are written.
+        for (int i = 0; i < 2; ++i)
+            old.db().exec("INSERT INTO ocorrencia (movimento, tipo) VALUES (?, 'D')", {1.0});
+        QCOMPARE(old.db().selectValue("SELECT max(codigo) - min(codigo) FROM ocorrencia").toInt(), 1);
     }
 
     // A step that cannot finish (here the version cannot be written) leaves the database as it
