@@ -3,6 +3,7 @@
 #include "platform/dberror.h"
 #include "platform/sqldialect.h"
 #include "platform/transaction.h"
+#include "schema/chequeidentity.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -72,6 +73,8 @@ QPair<int, int> runPendingSteps(Database& db) {
             step = &stepTo(reached + 1);
             for (const QString& statement : step->statements(db.sqlDialect()))
                 db.exec(statement);
+            if (step->afterStatements)
+                step->afterStatements(db);
             writeVersion(db, step->version);
             reached = step->version;
         }
@@ -101,6 +104,18 @@ const QList<SchemaStep>& schemaSteps() {
         // The events of a cheque after the counter (deposits, returns, hand-overs), the Central
         // Bank's return reasons, and the responsible client's cheques found by an index.
         {3, "ocorrência e alínea, e o índice de cheque por código", chequeLifeTables},
+        // The open cheques by due date for the agenda, and the unique indexes that refuse a second
+        // copy of a cheque. A database that holds copies already keeps every row and gets the
+        // unique indexes once they are resolved (indexChequeIdentity, run at every start and by the
+        // admin tool, which lists them).
+        {4, "índice da agenda e índices únicos do cheque",
+         [](const SqlDialect& d) {
+             const TableDef& cheque = table("cheque");
+             return QStringList{createIndexStatement(cheque, *cheque.index("agenda"), d)};
+         },
+         [](Database& db) {
+             indexChequeIdentity(db);
+         }},
     };
     return steps;
 }

@@ -18,6 +18,9 @@ struct SchemaStep {
     int version;    // the version the step brings the database to: the one before, plus 1
     QString change; // what it changes, for messages
     std::function<QStringList(const SqlDialect&)> statements;
+    // What the step does after its statements that depends on the rows the database holds; none
+    // for most steps.
+    std::function<void(Database&)> afterStatements = {};
 };
 const QList<SchemaStep>& schemaSteps();
 int newestSchemaVersion();

@@ -16,6 +16,7 @@ int generateCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int demoCommand(const QStringList& args);
 int upgradeCommand(const QStringList& args);
+int duplicatesCommand(const QStringList& args);
 
 QString usageText();
 

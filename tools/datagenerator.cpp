@@ -1,8 +1,8 @@
 #include "tools/datagenerator.h"
 
 #include "platform/dberror.h"
-#include "platform/transaction.h"
 #include "platform/sqldialect.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 #include "tools/bulkinserter.h"
@@ -21,10 +21,12 @@ public:
     IndexesSuspended(Database& db, const schema::TableDef& table, qint64 rowsToAdd) : db_(db), table_(table) {
         const qint64 present =
             db.selectValue(QString("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong();
-        active_ = rowsToAdd > present && !table.indexes.isEmpty();
+        active_ = rowsToAdd > present && (!table.indexes.isEmpty() || !table.uniqueIndexes.isEmpty());
         if (!active_)
             return;
         for (const schema::IndexDef& index : table.indexes)
+            db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
+        for (const schema::UniqueIndexDef& index : table.uniqueIndexes)
             db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
     }
 

@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
                                           {"generate", tv::admin::generateCommand},
                                           {"user", tv::admin::userCommand},
                                           {"demo", tv::admin::demoCommand},
-                                          {"upgrade", tv::admin::upgradeCommand}};
+                                          {"upgrade", tv::admin::upgradeCommand},
+                                          {"duplicates", tv::admin::duplicatesCommand}};
     const QStringList args = app.arguments().mid(1);
     const QString name = args.value(0);
     if (name == "help" || name == "--help" || name == "-h") {
