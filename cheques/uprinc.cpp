@@ -6,6 +6,8 @@
 #include "app/udm.h"
 #include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
+#include "cheques/dueagenda.h"
+#include "cheques/uagenda.h"
 #include "cheques/ucheque.h"
 #include "cheques/uhistorico.h"
 #include "cheques/uqrcheques.h"
@@ -126,6 +128,7 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
     connect(ui_->bthistorico, &QPushButton::clicked, this,
             [this] { executa([this] { bthistoricoClick(); }); });
+    connect(ui_->btagenda, &QPushButton::clicked, this, [this] { executa([this] { btagendaClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
     tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
@@ -226,6 +229,19 @@ void Tfrmprinc::loginInicial() {
     dm->qrsistema.close();
     dm->qrsistema.open();
     btokClick();
+    avisaRepetidos();
+}
+
+// Said once a run, until the copies are resolved: the database itself does not refuse a new copy
+// meanwhile, only the cheque form does.
+void Tfrmprinc::avisaRepetidos() {
+    if (dm->chequesrepetidos <= 0 || !isVisible())
+        return;
+    tv::beep();
+    mensagem(QString("Há %1 cheque(s) cadastrado(s) mais de uma vez: confira-os e apague as cópias.\n"
+                     "A lista sai com: tarvolin-admin duplicates <pasta de trabalho>")
+                 .arg(dm->chequesrepetidos),
+             0);
 }
 
 void Tfrmprinc::btokClick() {
@@ -443,6 +459,10 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         bthistoricoClick();
         break;
+    case Qt::Key_F4:
+        key = 0;
+        btagendaClick();
+        break;
     default:
         break;
     }
@@ -532,6 +552,33 @@ void Tfrmprinc::bthistoricoClick() {
     // The list stays on the cheque, which shows the situation its events left.
     if (dm->tblcheque->recordKey() != rid)
         dm->tblcheque->gotoRecordKey(rid);
+}
+
+// The agenda of the open cheques; a cheque chosen there becomes the list's selected cheque.
+void Tfrmprinc::btagendaClick() {
+    Tfrmagenda agenda(DueAgenda::read(dm->dbdados, QDate::currentDate()), this);
+    if (agenda.exec() != QDialog::Accepted || !agenda.escolhido())
+        return;
+    selecionaCheque(*agenda.escolhido());
+}
+
+// The list goes to the cheque. When its filter hides it, the list shows every cheque again, in the
+// order it is in, to show that one.
+void Tfrmprinc::selecionaCheque(qint64 rid) {
+    tv::Table& cheques = *dm->tblcheque;
+    if (!cheques.isOpen() || !cheques.gotoRecordKey(rid)) {
+        for (QLineEdit* e : {ui_->edtdti, ui_->edtdtiv})
+            e->setText(kDataInicial);
+        for (QLineEdit* e : {ui_->edtdtf, ui_->edtdtfv})
+            e->setText(kDataFinal);
+        for (QLineEdit* e : {ui_->edttitular, ui_->edtcnpj, ui_->edtie, ui_->edtdocumento, ui_->edtbanco,
+                             ui_->edtcodigo, ui_->edtnome})
+            e->clear();
+        ui_->RadioGroup1->setItemIndex(-1);
+        btokClick();
+        cheques.gotoRecordKey(rid);
+    }
+    ui_->DBGridficha->setFocus();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

@@ -52,6 +52,9 @@ public:
     void btapagaClick();
     void btstatusClick();
     void bthistoricoClick();
+    void btagendaClick();
+    // Makes the cheque of that row key the list's selected cheque.
+    void selecionaCheque(qint64 rid);
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaKeyPress(QChar& key);
     void dbgridfichaDblClick();
@@ -67,6 +70,7 @@ protected:
 private:
     void ligagrade();
     void loginInicial();
+    void avisaRepetidos();
     void mostraCliente();
     void clienteNaoEncontrado();
     void mostraOrdemLista();

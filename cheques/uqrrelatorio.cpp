@@ -52,7 +52,7 @@ bool Tqrrelatorio::gravapdf(const QString& arquivo) const {
     return writePdf(modelo_, arquivo);
 }
 
-std::vector<Element> cabecalhoempresa(const DataSource& empresa) {
+std::vector<Element> cabecalhoempresa(const DataSource& empresa, const QString& titulo) {
     const Font negrito{10, true};
     // The company's texts wrap inside their boxes; the fixed labels fit on one line.
     const auto dado = [&](const char* campo, Box box, Font font = {}, Align align = Align::Left) {
@@ -77,7 +77,7 @@ std::vector<Element> cabecalhoempresa(const DataSource& empresa) {
         label(QStringLiteral("Fone(s)"), {43.9, 27.3, 17.5, 5.3}, negrito),
         dado("telefone", {63.0, 27.8, 115.6, 4.5}),
         frame({0.3, 33.9, 189.4, 6.3}),
-        label(QStringLiteral("Listagem de CHEQUES"), {1.9, 34.4, 63.0, 5.3}, {12, true}),
+        label(titulo, {1.9, 34.4, 63.0, 5.3}, {12, true}),
         label(QStringLiteral("Relatório emitido em :"), {131.0, 34.9, 34.7, 4.5}),
         // As wide as the date needs, within the page.
         systemDate({167.0, 34.7, 22.7, 4.5}),

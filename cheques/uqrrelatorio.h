@@ -54,5 +54,8 @@ private:
 };
 
 // The company header at the top of both reports' title band: the framed logo (element `logo`),
-// the company's names, address and telephones, and the title strip with the date of issue.
-std::vector<tv::report::Element> cabecalhoempresa(const tv::report::DataSource& empresa);
+// the company's names, address and telephones, and the title strip with the report's title and the
+// date of issue.
+std::vector<tv::report::Element>
+cabecalhoempresa(const tv::report::DataSource& empresa,
+                 const QString& titulo = QStringLiteral("Listagem de CHEQUES"));
