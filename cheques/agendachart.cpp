@@ -48,7 +48,7 @@ QChart* graficoagenda(const DueAgenda& agenda) {
     series->attachAxis(eixoX);
     auto* eixoY = new QValueAxis;
     // Room above the highest bar for its amount.
-    eixoY->setRange(0, maior > 0 ? maior * 1.35 : 1.0);
+    eixoY->setRange(0, maior > 0 ? maior * 1.7 : 1.0);
     eixoY->setLabelFormat("%.0f");
     chart->addAxis(eixoY, Qt::AlignLeft);
     series->attachAxis(eixoY);

@@ -209,8 +209,8 @@ Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), age
     arvore->setSelectionBehavior(QAbstractItemView::SelectRows);
     arvore->setSelectionMode(QAbstractItemView::SingleSelection);
     arvore->setExpandsOnDoubleClick(true);
-    arvore->setMinimumSize(880, 300);
-    const int larguras[] = {190, 210, 130, 70, 90, 80, 80, 80, 100};
+    arvore->setMinimumSize(1040, 300);
+    const int larguras[] = {240, 190, 110, 65, 85, 78, 78, 78, 100};
     for (int c = 0; c < Colunas; ++c)
         arvore->setColumnWidth(c, larguras[c]);
     meio->addWidget(arvore, 1);

@@ -2,8 +2,6 @@
 
 #include "platform/dberror.h"
 #include "platform/fieldtype.h"
-#include "platform/transaction.h"
-#include "schema/ddl.h"
 #include "util/ufuncoes.h"
 
 #include <optional>
@@ -81,22 +79,22 @@ QList<QList<StoredCheque>> groupsOf(Database& db, const QStringList& keys, const
     return groups;
 }
 
-QList<QList<StoredCheque>> makeUnlessDuplicated(Database& db) {
-    QList<QList<StoredCheque>> duplicates = duplicateCheques(db);
-    if (!duplicates.isEmpty())
-        return duplicates;
-    const TableDef& cheque = table("cheque");
-    for (const UniqueIndexDef& index : cheque.uniqueIndexes)
-        if (!db.hasIndex(sqlIndexName(cheque, index)))
-            db.exec(createUniqueIndexStatement(cheque, index));
-    return {};
-}
-
 } // namespace
 
-QList<UniqueIndexDef> chequeIdentityIndexes() {
-    return {{kIdentity, identityOf("banco", "agencia", "conta", "documento"), identifiedCondition()},
-            {kLine, {"cmc7"}, "cmc7 <> ''"}};
+QStringList chequeIdentityExpressions() {
+    return identityOf("banco", "agencia", "conta", "documento");
+}
+
+QString chequeIdentifiedCondition() {
+    return identifiedCondition();
+}
+
+QString chequeIdentityIndex() {
+    return kIdentity;
+}
+
+QString chequeLineIndex() {
+    return kLine;
 }
 
 QString chequeIdentityIndexName() {
@@ -151,17 +149,6 @@ QList<QList<StoredCheque>> duplicateCheques(Database& db) {
 
 bool chequeIdentityIndexed(Database& db) {
     return db.hasIndex(chequeIdentityIndexName()) && db.hasIndex(chequeLineIndexName());
-}
-
-QList<QList<StoredCheque>> indexChequeIdentity(Database& db) {
-    if (chequeIdentityIndexed(db))
-        return {};
-    if (db.inTransaction())
-        return makeUnlessDuplicated(db);
-    Transaction transaction(db);
-    QList<QList<StoredCheque>> duplicates = makeUnlessDuplicated(db);
-    transaction.commit();
-    return duplicates;
 }
 
 QStringList describeDuplicates(const QList<QList<StoredCheque>>& groups) {

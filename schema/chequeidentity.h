@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/database.h"
-#include "schema/tables.h"
 
 #include <QDate>
 #include <QList>
@@ -20,9 +19,15 @@ namespace tv::schema {
 // as written, spaces around aside. A cheque without a number or an account is not identified by
 // them. Two cheques with the same CMC-7 line are the same too.
 //
-// The unique indexes are made of those very expressions, and the register's check asks with them,
-// so the index serves the check and both decide alike on each engine.
-QList<UniqueIndexDef> chequeIdentityIndexes();
+// The unique indexes (schema/tables) are made of those very expressions, and the register's check
+// asks with them, so the index serves the check and both decide alike on each engine.
+//
+// The expressions of the index of a cheque's bank data, and the condition of the cheques it holds.
+QStringList chequeIdentityExpressions();
+QString chequeIdentifiedCondition();
+// The indexes' names within the cheque table, and as the database knows them.
+QString chequeIdentityIndex();
+QString chequeLineIndex();
 QString chequeIdentityIndexName();
 QString chequeLineIndexName();
 
@@ -55,12 +60,6 @@ QList<QList<StoredCheque>> duplicateCheques(Database& db);
 
 // Whether the database refuses a second copy of a cheque (its unique indexes exist).
 bool chequeIdentityIndexed(Database& db);
-
-// Makes the unique indexes of a cheque's identity, unless the database holds copies of a cheque,
-// which are then given back, all kept as they are: the indexes are made at the first call after
-// they are resolved. Empty once the indexes exist. Runs in the caller's transaction when one is
-// open, in one of its own otherwise.
-QList<QList<StoredCheque>> indexChequeIdentity(Database& db);
 
 // The groups in lines for a person: movement, dates, value, holder, bank data.
 QStringList describeDuplicates(const QList<QList<StoredCheque>>& groups);

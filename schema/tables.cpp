@@ -52,6 +52,13 @@ QList<IndexDef> chequeIndexes() {
     return indexes;
 }
 
+// A cheque stored twice is refused by its bank data and by its CMC-7 line (schema/chequeidentity,
+// version 4).
+QList<UniqueIndexDef> chequeUniqueIndexes() {
+    return {{chequeIdentityIndex(), chequeIdentityExpressions(), chequeIdentifiedCondition()},
+            {chequeLineIndex(), {"cmc7"}, "cmc7 <> ''"}};
+}
+
 TableDef cheque() {
     // The responsible client's name is a lookup through the client table, never a stored column.
     // fone, agencia and descricao are wider than the first schema made them (schema/upgrade.cpp).
@@ -66,7 +73,7 @@ TableDef cheque() {
             "rid",
             true,
             chequeIndexes(),
-            chequeIdentityIndexes()};
+            chequeUniqueIndexes()};
 }
 
 TableDef cliente() {

@@ -3,7 +3,6 @@
 #include "platform/dberror.h"
 #include "platform/sqldialect.h"
 #include "platform/transaction.h"
-#include "schema/chequeidentity.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 
@@ -91,7 +90,30 @@ QPair<int, int> runPendingSteps(Database& db) {
     return {found, reached};
 }
 
+QList<QList<StoredCheque>> makeUnlessDuplicated(Database& db) {
+    QList<QList<StoredCheque>> duplicates = duplicateCheques(db);
+    if (!duplicates.isEmpty())
+        return duplicates;
+    const TableDef& cheque = table("cheque");
+    for (const UniqueIndexDef& index : cheque.uniqueIndexes)
+        if (!db.hasIndex(sqlIndexName(cheque, index)))
+            db.exec(createUniqueIndexStatement(cheque, index));
+    return {};
+}
+
 } // namespace
+
+QList<QList<StoredCheque>> indexChequeIdentity(Database& db) {
+    // A database without its cheque table is told so by the first that opens it.
+    if (chequeIdentityIndexed(db) || db.tableColumns("cheque").isEmpty())
+        return {};
+    if (db.inTransaction())
+        return makeUnlessDuplicated(db);
+    Transaction transaction(db);
+    QList<QList<StoredCheque>> duplicates = makeUnlessDuplicated(db);
+    transaction.commit();
+    return duplicates;
+}
 
 const QList<SchemaStep>& schemaSteps() {
     static const QList<SchemaStep> steps{
