@@ -210,7 +210,7 @@ Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), age
     arvore->setSelectionMode(QAbstractItemView::SingleSelection);
     arvore->setExpandsOnDoubleClick(true);
     arvore->setMinimumSize(1040, 300);
-    const int larguras[] = {240, 190, 110, 65, 85, 78, 78, 78, 100};
+    const int larguras[] = {285, 170, 100, 65, 85, 78, 78, 78, 100};
     for (int c = 0; c < Colunas; ++c)
         arvore->setColumnWidth(c, larguras[c]);
     meio->addWidget(arvore, 1);
