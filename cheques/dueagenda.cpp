@@ -6,6 +6,7 @@
 #include "platform/sqldialect.h"
 #include "util/ufuncoes.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
@@ -86,8 +87,16 @@ DueAgenda DueAgenda::read(tv::Database& db, const QDate& today) {
 
 DueAgenda::DueAgenda(std::vector<AgendaCheque> cheques, const QString& cidadeLoja, const QDate& today)
     : today_(today), cidadeLoja_(cidadeLoja), cheques_(std::move(cheques)) {
-    for (AgendaCheque& c : cheques_)
-        work(c);
+    // A shop's cheques come from a few cities: each is written in its key once.
+    const QString loja = cityKey(cidadeLoja_);
+    QHash<QString, bool> mesmaCidade;
+    for (AgendaCheque& c : cheques_) {
+        auto city = mesmaCidade.constFind(c.cidade);
+        if (city == mesmaCidade.constEnd())
+            city = mesmaCidade.insert(c.cidade, cityKey(c.cidade) == loja);
+        const bool conhecida = !loja.isEmpty() && !c.cidade.trimmed().isEmpty();
+        work(c, conhecida, !conhecida || *city);
+    }
     std::stable_sort(cheques_.begin(), cheques_.end(), [](const AgendaCheque& a, const AgendaCheque& b) {
         return a.dia != b.dia ? a.dia < b.dia : a.rid < b.rid;
     });
@@ -107,10 +116,10 @@ QDate DueAgenda::prescriptionDay(const QDate& ultimaApresentacao) {
 }
 
 // A cheque without a due date is payable on sight: it is due on its issue date.
-void DueAgenda::work(AgendaCheque& c) const {
+void DueAgenda::work(AgendaCheque& c, bool pracaConhecida, bool mesmaPraca) const {
     c.dia = c.vencimento.isValid() ? c.vencimento : c.emissao.isValid() ? c.emissao : today_;
-    c.pracaConhecida = !cityKey(c.cidade).isEmpty() && !cityKey(cidadeLoja_).isEmpty();
-    c.mesmaPraca = !c.pracaConhecida || sameCity(c.cidade, cidadeLoja_);
+    c.pracaConhecida = pracaConhecida;
+    c.mesmaPraca = mesmaPraca;
     c.ultimaApresentacao = lastPresentationDay(c.emissao, c.mesmaPraca);
     c.prescricao = prescriptionDay(c.ultimaApresentacao);
     c.marca = AgendaMark::None;

@@ -112,7 +112,7 @@ public:
     static bool sameCity(const QString& a, const QString& b);
 
 private:
-    void work(AgendaCheque& c) const;
+    void work(AgendaCheque& c, bool pracaConhecida, bool mesmaPraca) const;
     void group();
 
     QDate today_;
