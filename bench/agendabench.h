@@ -8,7 +8,7 @@
 
 namespace tv::bench {
 
-// The agenda of the open cheques (F4 of the list): reading the open cheques by due date and grouping
+// The agenda of the open cheques (F2 of the list): reading the open cheques by due date and grouping
 // them by day and by week with counts and totals, beside the same query and grouping through SQLite's
 // C interface; and the agenda window opened on them (read, grouped, its tree and chart made), beside
 // the same baseline, whose target is its time (300 ms at a million cheques) rather than a ratio.

@@ -276,8 +276,8 @@ void ChequeLife::checkNeeds(const ChequeEvent& event) {
     }
 }
 
-void ChequeLife::insertEvent(const QVariant& movimento, const ChequeEvent& event, const QString& situacao) {
-    tv::Database& db = table_.database();
+void ChequeLife::insertEvent(tv::Database& db, const QVariant& movimento, const ChequeEvent& event,
+                             const QString& situacao) {
     // Nothing typed is stored as null; a text is cut to its field's size.
     const auto orNull = [](const QString& text, int size) {
         return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().left(size));
@@ -342,7 +342,7 @@ ChequeSituation ChequeLife::apply(const ChequeEvent& event) {
         if (!newBom.isNull())
             table_.field("bom").setValue(newBom);
         table_.post();
-        insertEvent(tie, event, situationWords(to, alinea));
+        insertEvent(db, tie, event, situationWords(to, alinea));
         transaction.commit();
         return to;
     } catch (const tv::DbError& e) {

@@ -117,6 +117,12 @@ public:
     // event, what its status and `bom` say.
     static QString listWords(const QString& status, const QVariant& bom, const QVariant& lastWords);
 
+    // Writes one event of the cheque of that movement number, inside the caller's transaction,
+    // with the words of the situation it leaves (for a deposit slip, which moves many cheques at
+    // once).
+    static void insertEvent(tv::Database& db, const QVariant& movimento, const ChequeEvent& event,
+                            const QString& situacao);
+
 private:
     struct Last {
         std::optional<ChequeEventKind> kind;
@@ -125,7 +131,6 @@ private:
     Last lastEvent(const QVariant& movimento);
     void checkNeeds(const ChequeEvent& event);
     QString presentAgainRefusal(int lastAlinea);
-    void insertEvent(const QVariant& movimento, const ChequeEvent& event, const QString& situacao);
 
     tv::Table& table_;
 };

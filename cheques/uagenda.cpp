@@ -1,11 +1,17 @@
 #include "cheques/uagenda.h"
 
 #include "access/tarvolinapp.h"
+#include "access/ualerta.h"
 #include "app/udm.h"
 #include "cheques/agendachart.h"
+#include "cheques/depositslip.h"
+#include "cheques/udeposito.h"
 #include "cheques/uqragenda.h"
+#include "platform/table.h"
 #include "platform/widgets/buttonkeys.h"
+#include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "schema/tables.h"
 #include "util/ufuncoes.h"
 
 #include <QAbstractItemModel>
@@ -19,6 +25,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -40,6 +47,15 @@ QString marcados(int count) {
     return count == 0   ? QString()
            : count == 1 ? QStringLiteral("1 marcado")
                         : QString("%1 marcados").arg(count);
+}
+
+// The cheques in the shop's hands due up to the day, as a deposit slip reads a list filtered so.
+QList<SlipCheque> chequesAte(tv::Database& db, const QDate& dia) {
+    tv::Table cheques(db, "cheque");
+    for (const tv::schema::FieldDef& f : tv::schema::table("cheque").fields)
+        cheques.addField(f.name, f.type, f.size);
+    cheques.setView("", "status='A' and vencimento<='" + dia.toString("yyyy-MM-dd") + "'", true);
+    return DepositSlip(db).openCheques(cheques);
 }
 
 } // namespace
@@ -167,6 +183,23 @@ public:
         }
     }
 
+    QDate diaDe(const QModelIndex& index) const {
+        if (!index.isValid())
+            return {};
+        if (index.internalId() == 0)
+            return agenda_.groups().at(index.row()).fim;
+        if (index.internalId() < kCheque)
+            return dia(index).dia;
+        return cheque(index).dia;
+    }
+
+    // The agenda read again, under the view's eyes.
+    void recomeca(const std::function<void()>& muda) {
+        beginResetModel();
+        muda();
+        endResetModel();
+    }
+
     // The cheque of a cheque's row, as an index into the agenda's cheques; none for other rows.
     std::optional<int> chequeIndex(const QModelIndex& index) const {
         if (!index.isValid() || index.internalId() < kCheque)
@@ -187,7 +220,8 @@ private:
     const DueAgenda& agenda_;
 };
 
-Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), agenda_(std::move(agenda)) {
+Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent, Login* login)
+    : QDialog(parent), agenda_(std::move(agenda)), login_(login) {
     setWindowTitle("Agenda de vencimentos");
     setModal(true);
     auto* caixa = new QVBoxLayout(this);
@@ -226,10 +260,13 @@ Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), age
     };
     btseleciona = botao("ENTER - Selecionar");
     btimprime = botao("CTRL+P - Imprimir");
+    btdeposita = botao("F4 - Depositar até o dia");
+    btdeposita->setEnabled(login_ != nullptr);
     btvolta = botao("ESC - Voltar");
     botoes->addStretch();
     connect(btseleciona, &QPushButton::clicked, this, [this] { executa([this] { btselecionaClick(); }); });
     connect(btimprime, &QPushButton::clicked, this, [this] { executa([this] { btimprimeClick(); }); });
+    connect(btdeposita, &QPushButton::clicked, this, [this] { executa([this] { btdepositaClick(); }); });
     connect(btvolta, &QPushButton::clicked, this, &QDialog::reject);
 
     lbtotal = new QLabel(
@@ -242,18 +279,7 @@ Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), age
     grafico->setMinimumHeight(260);
     caixa->addWidget(grafico, 2);
 
-    // The weeks open; the days of the two weeks ahead too, where the cheques to deposit are.
-    // The overdue days stay closed: their marked cheques are counted on each day.
-    const QDate ate = agenda_.today().addDays(14);
-    for (int g = 0; g < agenda_.groups().size(); ++g) {
-        const AgendaGroup& grupo = agenda_.groups().at(g);
-        const QModelIndex gi = modelo_->index(g, 0, {});
-        arvore->expand(gi);
-        if (grupo.vencidos || grupo.inicio > ate)
-            continue;
-        for (int d = 0; d < grupo.dias.size(); ++d)
-            arvore->expand(modelo_->index(d, 0, gi));
-    }
+    abreSemanas();
     if (modelo_->rowCount({}) > 0)
         arvore->setCurrentIndex(modelo_->index(0, 0, {}));
 
@@ -266,8 +292,27 @@ Tfrmagenda::Tfrmagenda(DueAgenda agenda, QWidget* parent) : QDialog(parent), age
 
 Tfrmagenda::~Tfrmagenda() = default;
 
+void Tfrmagenda::abreSemanas() {
+    // The weeks open; the days of the two weeks ahead too, where the cheques to deposit are.
+    // The overdue days stay closed: their marked cheques are counted on each day.
+    const QDate ate = agenda_.today().addDays(14);
+    for (int g = 0; g < agenda_.groups().size(); ++g) {
+        const AgendaGroup& grupo = agenda_.groups().at(g);
+        const QModelIndex gi = modelo_->index(g, 0, {});
+        arvore->expand(gi);
+        if (grupo.vencidos || grupo.inicio > ate)
+            continue;
+        for (int d = 0; d < grupo.dias.size(); ++d)
+            arvore->expand(modelo_->index(d, 0, gi));
+    }
+}
+
 std::optional<int> Tfrmagenda::chequeDaLinha(const QModelIndex& index) const {
     return modelo_->chequeIndex(index);
+}
+
+QDate Tfrmagenda::diaDaLinha(const QModelIndex& index) const {
+    return modelo_->diaDe(index.siblingAtColumn(0));
 }
 
 void Tfrmagenda::FormKeyDown(int& key) {
@@ -280,6 +325,10 @@ void Tfrmagenda::FormKeyDown(int& key) {
     case Qt::Key_Escape:
         key = 0;
         reject();
+        break;
+    case Qt::Key_F4:
+        key = 0;
+        btdepositaClick();
         break;
     default:
         break;
@@ -316,4 +365,37 @@ void Tfrmagenda::btimprimeClick() {
         relatorio.Preview(this);
     else
         relatorio.Print();
+}
+
+void Tfrmagenda::btdepositaClick() {
+    const QDate dia = diaDaLinha(arvore->currentIndex());
+    if (!login_ || !dia.isValid())
+        return;
+    QList<SlipCheque> cheques = chequesAte(dm->dbdados, dia);
+    if (cheques.isEmpty()) {
+        tv::beep();
+        mensagem(QString("Não há cheques em aberto com vencimento até %1 para depositar !")
+                     .arg(dia.toString("dd/MM/yyyy")),
+                 0);
+        return;
+    }
+    Tfrmdeposito deposito(*login_, dm->dbdados, std::move(cheques), this);
+    deposito.exec();
+    if (deposito.lote() > 0) {
+        depositou_ = true;
+        recarrega();
+    }
+}
+
+// The agenda as the database holds it now: the deposited cheques leave it.
+void Tfrmagenda::recarrega() {
+    modelo_->recomeca([this] { agenda_ = DueAgenda::read(dm->dbdados, agenda_.today()); });
+    QChart* anterior = grafico->chart();
+    grafico->setChart(graficoagenda(agenda_));
+    delete anterior;
+    lbtotal->setText(
+        QString("%1 em aberto, total R$ %2").arg(quantos(agenda_.count()), valor(agenda_.centavos())));
+    abreSemanas();
+    if (modelo_->rowCount({}) > 0)
+        arvore->setCurrentIndex(modelo_->index(0, 0, {}));
 }

@@ -8,7 +8,10 @@
 #include "cheques/chequeregister.h"
 #include "cheques/dueagenda.h"
 #include "cheques/uagenda.h"
+#include "cheques/uavisodevolvidos.h"
 #include "cheques/ucheque.h"
+#include "cheques/udeposito.h"
+#include "cheques/udevolvidos.h"
 #include "cheques/uhistorico.h"
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
@@ -56,6 +59,8 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
     definejanelaprincipal(this);
+    // A client chosen in the client search is told of with its returned cheques.
+    defineavisoescolha(avisadevolvidoscliente);
 
     connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
     connect(ui_->btimprimecheque, &QPushButton::clicked, this,
@@ -65,8 +70,10 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
 Tfrmprinc::~Tfrmprinc() {
     if (frmprinc == this)
         frmprinc = nullptr;
-    if (janelaprincipal() == this)
+    if (janelaprincipal() == this) {
         definejanelaprincipal(nullptr);
+        defineavisoescolha({});
+    }
 }
 
 QList<QLineEdit*> Tfrmprinc::filterEdits() const {
@@ -128,6 +135,9 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
     connect(ui_->bthistorico, &QPushButton::clicked, this,
             [this] { executa([this] { bthistoricoClick(); }); });
+    connect(ui_->btdeposito, &QPushButton::clicked, this, [this] { executa([this] { btdepositoClick(); }); });
+    connect(ui_->btdevolvidos, &QPushButton::clicked, this,
+            [this] { executa([this] { btdevolvidosClick(); }); });
     connect(ui_->btagenda, &QPushButton::clicked, this, [this] { executa([this] { btagendaClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
@@ -461,6 +471,14 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         break;
     case Qt::Key_F4:
         key = 0;
+        btdepositoClick();
+        break;
+    case Qt::Key_F3:
+        key = 0;
+        btdevolvidosClick();
+        break;
+    case Qt::Key_F2:
+        key = 0;
         btagendaClick();
         break;
     default:
@@ -556,8 +574,12 @@ void Tfrmprinc::bthistoricoClick() {
 
 // The agenda of the open cheques; a cheque chosen there becomes the list's selected cheque.
 void Tfrmprinc::btagendaClick() {
-    Tfrmagenda agenda(DueAgenda::read(dm->dbdados, QDate::currentDate()), this);
-    if (agenda.exec() != QDialog::Accepted || !agenda.escolhido())
+    Tfrmagenda agenda(DueAgenda::read(dm->dbdados, QDate::currentDate()), this, &login_);
+    const bool escolheu = agenda.exec() == QDialog::Accepted && agenda.escolhido();
+    // The list shows the status the agenda's deposit slips left.
+    if (agenda.depositou() && dm->tblcheque->isOpen())
+        dm->tblcheque->refresh();
+    if (!escolheu)
         return;
     selecionaCheque(*agenda.escolhido());
 }
@@ -579,6 +601,28 @@ void Tfrmprinc::selecionaCheque(qint64 rid) {
         cheques.gotoRecordKey(rid);
     }
     ui_->DBGridficha->setFocus();
+}
+
+// A deposit slip of the cheques of the list's filter that are in the shop's hands.
+void Tfrmprinc::btdepositoClick() {
+    tv::Table& cheques = *dm->tblcheque;
+    QList<SlipCheque> abertos = DepositSlip(cheques.database()).openCheques(cheques);
+    if (abertos.isEmpty()) {
+        tv::beep();
+        mensagem("Não há cheques em aberto na lista para depositar !", 0);
+        return;
+    }
+    Tfrmdeposito deposito(login_, cheques.database(), std::move(abertos), this);
+    deposito.exec();
+    // The list shows the deposited cheques' status, on the cheque it was on.
+    if (deposito.lote() > 0)
+        cheques.refresh();
+}
+
+// The returned cheques not resolved yet, whatever the list's filter.
+void Tfrmprinc::btdevolvidosClick() {
+    Tfrmdevolvidos devolvidos(dm->dbdados, this);
+    devolvidos.exec();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

@@ -52,6 +52,8 @@ public:
     void btapagaClick();
     void btstatusClick();
     void bthistoricoClick();
+    void btdepositoClick();
+    void btdevolvidosClick();
     void btagendaClick();
     // Makes the cheque of that row key the list's selected cheque.
     void selecionaCheque(qint64 rid);

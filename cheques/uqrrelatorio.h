@@ -53,8 +53,8 @@ private:
     QString arquivopdf_;
 };
 
-// The company header at the top of both reports' title band: the framed logo (element `logo`),
-// the company's names, address and telephones, and the title strip with the report's title and the
+// The company header at the top of the reports' title band: the framed logo (element `logo`), the
+// company's names, address and telephones, and the title strip with the report's title and the
 // date of issue.
 std::vector<tv::report::Element>
 cabecalhoempresa(const tv::report::DataSource& empresa,

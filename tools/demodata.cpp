@@ -134,6 +134,10 @@ int DemoData::insertCheques() {
             r.cidade = c.at(6).toString();
         }
         r.status = r.vencimento < today_.addDays(-3) ? "D" : "A";
+        // A returned cheque still in the shop's hands is one the counter warns of: the demo keeps
+        // those apart, with their history, on a holder nobody else is.
+        if (r.status == "A" && !r.bom.isNull() && !r.bom.toBool())
+            r.bom = QVariant();
         // Entered before the movement counter was kept: no number, and the counter starts at 0.
         QVariantList values = r.values();
         values[ChequeRow::columns().indexOf("movimento")] = QVariant();

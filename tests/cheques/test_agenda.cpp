@@ -1,11 +1,12 @@
 // The agenda of the open cheques: the grouping by day and week, the deadlines and marks, and the
 // chart's bars, on a small database of cheques around the week and deadline boundaries, on both
-// engines; the window opened with F4 from the list and worked by keys; the agenda printed to PDF
+// engines; the window opened with F2 from the list and worked by keys; the agenda printed to PDF
 // with its chart and read back.
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "cheques/dueagenda.h"
 #include "cheques/uagenda.h"
+#include "cheques/udeposito.h"
 #include "cheques/uprinc.h"
 #include "cheques/uqragenda.h"
 #include "tests/common/demoprogram.h"
@@ -20,6 +21,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(rest, qint64(0)); // "LONGE" falls in the week of 15/06, past the chart
     }
 
-    // F4 in the list opens the agenda; its chart shows the model's totals on its bars; ENTER on a
+    // F2 in the list opens the agenda; its chart shows the model's totals on its bars; ENTER on a
     // week closes and opens it, ENTER on a cheque closes the agenda with the list on that cheque,
     // even when the list's filter did not show it.
     void theWindowSelectsTheChequeInTheList_data() { addBackends(); }
@@ -276,7 +278,7 @@ private slots:
         tv::test::DemoProgram program(false, backend);
         frmprinc->show();
         frmprinc->FormActivate();
-        QCOMPARE(frmprinc->ui()->btagenda->text(), QString("F4 - Agenda"));
+        QCOMPARE(frmprinc->ui()->btagenda->text(), QString("F2 - Agenda"));
         // The list shows the deposited cheques only: the cheque chosen is not among them.
         frmprinc->ui()->RadioGroup1->setItemIndex(0);
         frmprinc->RadioGroup1Click(0);
@@ -314,7 +316,7 @@ private slots:
             seen = tree->currentIndex().siblingAtColumn(1).data().toString();
             QTest::keyClick(tree, Qt::Key_Return);
         });
-        QTest::keyClick(frmprinc->ui()->DBGridficha, Qt::Key_F4);
+        QTest::keyClick(frmprinc->ui()->DBGridficha, Qt::Key_F2);
         QVERIFY(watch->seen);
         QVERIFY(!watch->leftOpen);
         QList<double> totals;
@@ -328,9 +330,51 @@ private slots:
 
         // ESC goes back and leaves the list where it was.
         auto back = tv::test::answerNextModal(Qt::Key_Escape);
-        QTest::keyClick(frmprinc->ui()->DBGridficha, Qt::Key_F4);
+        QTest::keyClick(frmprinc->ui()->DBGridficha, Qt::Key_F2);
         QVERIFY(back->seen);
         QCOMPARE(dm->tblcheque->recordKey(), chosen);
+    }
+
+    // F4 in the agenda makes a deposit slip of the cheques in the shop's hands (open, not returned)
+    // due up to the day of the row, the last day of a group's: the slip window lists exactly them.
+    void aDepositSlipOfTheChequesDueUpToADay_data() { addBackends(); }
+    void aDepositSlipOfTheChequesDueUpToADay() {
+        QFETCH(Backend, backend);
+        tv::test::DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        QDate dia;
+        int listed = -1;
+        tv::test::ModalWatch slip;
+        auto watch = tv::test::whenModal([&](QWidget* modal) {
+            auto* agenda = qobject_cast<Tfrmagenda*>(modal);
+            if (!agenda)
+                return;
+            QTreeView* tree = agendaTree(agenda);
+            QTest::keyClick(tree, Qt::Key_Home); // the first group: up to its last day
+            dia = agenda->diaDaLinha(tree->currentIndex());
+            slip = tv::test::whenModal([&](QWidget* deposit) {
+                if (auto* d = qobject_cast<Tfrmdeposito*>(deposit))
+                    listed = d->gridcheques->rowCount();
+                tv::test::pressKey(deposit, Qt::Key_Escape);
+            });
+            QTest::keyClick(tree, Qt::Key_F4);
+            QTest::keyClick(tree, Qt::Key_Escape);
+        });
+        QTest::keyClick(frmprinc->ui()->DBGridficha, Qt::Key_F2);
+        QVERIFY(watch->seen);
+        QVERIFY(slip && slip->seen);
+        QVERIFY(dia.isValid());
+        const int expected =
+            dm->dbdados
+                .selectValue(
+                    "SELECT count(*) FROM cheque WHERE status = 'A' AND (bom IS NULL OR bom <> ?) AND "
+                    "vencimento <= ?",
+                    {dm->dbdados.toStorage(false, tv::FieldType::Boolean),
+                     dm->dbdados.toStorage(dia, tv::FieldType::Date)})
+                .toInt();
+        QVERIFY(expected > 0);
+        QCOMPARE(listed, expected);
     }
 
     // The agenda on A4 through the report engine: the company header with the agenda's title, the

@@ -8,6 +8,7 @@
 #include "platform/dberror.h"
 #include "platform/transaction.h"
 #include "tests/common/commitrefusal.h"
+#include "tests/common/connectionloss.h"
 #include "tests/common/maindatabase.h"
 
 #include <QTest>
@@ -417,14 +418,16 @@ private slots:
     }
 
     // A failure in the middle of an event (the commit refused, as a full disk refuses it; the
-    // cheque deleted by another workstation; the server gone) leaves the cheque and its history as
-    // they were, and says what failed.
+    // cheque deleted by another workstation; the server gone before the event, or after the
+    // cheque's status was written and before its event) leaves the cheque and its history as they
+    // were, and says what failed.
     void nothingHalfWritten_data() {
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("failure");
         for (Backend b : tv::test::kBackends)
-            for (const char* failure : {"commit refused", "deleted", "connection lost"})
-                if (b == Backend::Server || QString(failure) != "connection lost")
+            for (const char* failure :
+                 {"commit refused", "deleted", "connection lost", "connection lost midway"})
+                if (b == Backend::Server || !QString(failure).startsWith("connection lost"))
                     QTest::addRow("%s, %s", backendName(b), failure) << b << failure;
     }
     void nothingHalfWritten() {
@@ -441,10 +444,13 @@ private slots:
         QVERIFY(t->gotoRecordKey(rid));
         const Stored before = storedCheque(*d.db, rid);
         std::unique_ptr<tv::test::CommitRefusal> refusal;
+        std::unique_ptr<tv::test::ConnectionLossOnInsert> loss;
         if (failure == "commit refused")
             refusal = std::make_unique<tv::test::CommitRefusal>(*second, "UPDATE");
         else if (failure == "deleted")
             d.db->exec("DELETE FROM cheque WHERE rid = ?", {rid});
+        else if (failure == "connection lost midway")
+            loss = std::make_unique<tv::test::ConnectionLossOnInsert>(*d.db, "ocorrencia", 1);
         else
             d.db->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                        "current_database() AND pid <> pg_backend_pid()");
@@ -457,8 +463,11 @@ private slots:
                 QCOMPARE(e.fault(), tv::DbFault::Vanished);
             if (failure == "commit refused")
                 QVERIFY2(e.text().contains(refusal->engineText()), qPrintable(e.text()));
+            if (failure.startsWith("connection lost"))
+                QCOMPARE(e.fault(), tv::DbFault::ConnectionLost);
         }
         refusal.reset();
+        loss.reset();
         if (failure == "deleted") {
             QCOMPARE(storedCheque(*d.db, rid), Stored{});
             QCOMPARE(t->recordCount(), 1);
