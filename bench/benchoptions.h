@@ -8,7 +8,7 @@ namespace tv::bench {
 
 // The names of the figures, in the order they are measured.
 inline QStringList allFigures() {
-    return {"list", "search", "append", "save", "memory", "life"};
+    return {"list", "search", "append", "save", "memory", "life", "agenda"};
 }
 
 struct BenchOptions {

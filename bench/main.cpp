@@ -1,6 +1,7 @@
 // Times the data-access platform against the same work done through SQLite's own C interface in
 // the same run, and prints the medians, their ratios and the targets as a Markdown table.
 
+#include "bench/agendabench.h"
 #include "bench/appendbench.h"
 #include "bench/benchconnections.h"
 #include "bench/benchoptions.h"
@@ -28,7 +29,8 @@ QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, cons
                               const BenchOptions& options) {
     QTextStream(stderr) << "Data set " << label << " (" << dataDir << ")\n";
     QList<ReportRow> rows;
-    if (measures(options, "list") || measures(options, "search") || measures(options, "append")) {
+    if (measures(options, "list") || measures(options, "search") || measures(options, "append") ||
+        measures(options, "agenda")) {
         BenchConnections connections(dataDir);
         tv::Table cheques(connections.db(), "cheque");
         setUpChequeList(cheques);
@@ -37,6 +39,9 @@ QList<ReportRow> benchDataSet(const QString& label, const QString& dataDir, cons
                 rows << reportRow(label, c);
         if (measures(options, "search"))
             for (const Comparison& c : ClientSearchBench(connections, options).run())
+                rows << reportRow(label, c);
+        if (measures(options, "agenda"))
+            for (const Comparison& c : AgendaBench(connections, options).run())
                 rows << reportRow(label, c);
         // Last of these: it changes the data set, and puts it back afterwards.
         if (measures(options, "append")) {

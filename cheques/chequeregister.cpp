@@ -6,6 +6,7 @@
 #include "platform/filter_quoting.h"
 #include "platform/query.h"
 #include "platform/transaction.h"
+#include "schema/chequeidentity.h"
 #include "schema/tables.h"
 #include "util/ufuncoes.h"
 
@@ -82,6 +83,24 @@ QString filterDate(const QString& text) {
     return "'" + textodata(text).toString("yyyy-MM-dd") + "'";
 }
 
+// The stored cheque the user is told about: its movement number, issue date, value and holder.
+QString copyText(const tv::schema::StoredCheque& stored) {
+    QString text = "Este cheque já está cadastrado";
+    if (!stored.movimento.isNull())
+        text += QString(" no movimento %1").arg(stored.movimento.toLongLong());
+    if (stored.data.isValid())
+        text += ", emitido em " + stored.data.toString("dd/MM/yyyy");
+    text += ", no valor de R$ " + amountText(stored.valor).trimmed();
+    if (!stored.nome.trimmed().isEmpty())
+        text += ", titular " + stored.nome.trimmed();
+    return text + " !";
+}
+
+// The box the cashier looks at: the cheque number, or the first box when the line was read.
+QString copyField(const ChequeFields& fields, const tv::schema::StoredCheque& stored) {
+    return !fields.cmc7.isEmpty() && stored.cmc7.trimmed() == fields.cmc7.trimmed() ? "cnpj" : "documento";
+}
+
 } // namespace
 
 ChequeRegister::ChequeRegister(tv::Table& cheques) : table_(cheques) {}
@@ -141,11 +160,19 @@ void ChequeRegister::write(const ChequeFields& typed, const ChequeFields* shown)
             table_.field(f.name).setValue(valueOf(typed.*f.text, f.kind));
 }
 
+void ChequeRegister::refuseCopy(const ChequeFields& fields, std::optional<qint64> except) {
+    const auto stored = tv::schema::findSameCheque(table_.database(), fields.banco, fields.agencia,
+                                                   fields.conta, fields.documento, fields.cmc7, except);
+    if (stored)
+        throw ChequeDuplicated(copyField(fields, *stored), copyText(*stored));
+}
+
 void ChequeRegister::append(const ChequeFields& fields) {
     check(fields);
     try {
         if (!table_.isOpen())
             table_.open();
+        refuseCopy(fields);
         const qint64 movimento = drawMovement();
         tv::Transaction transaction(table_);
         table_.append();
@@ -155,7 +182,11 @@ void ChequeRegister::append(const ChequeFields& fields) {
         table_.post();
         transaction.commit();
     } catch (const tv::DbError& e) {
-        // Nothing was written and the list is as it was.
+        // Nothing was written and the list is as it was. Another workstation saved the same cheque
+        // between the check and this save: the database's index refused it, and the user is told
+        // which cheque it is.
+        if (e.fault() == tv::DbFault::Duplicate)
+            refuseCopy(fields);
         throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
     }
 }
@@ -167,6 +198,7 @@ void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFie
         if (!table_.isOpen())
             table_.open();
         goTo(opened);
+        refuseCopy(typed, opened->record.key);
         const qint64 movimento = drawMovement();
         tv::Transaction transaction(table_);
         table_.edit(opened->record);
@@ -199,6 +231,8 @@ void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFie
                          "gravada !",
                 e.fault());
         }
+        if (e.fault() == tv::DbFault::Duplicate)
+            refuseCopy(typed, opened->record.key);
         throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
     }
 }

@@ -6,6 +6,8 @@
 #include "app/udm.h"
 #include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
+#include "cheques/dueagenda.h"
+#include "cheques/uagenda.h"
 #include "cheques/uavisodevolvidos.h"
 #include "cheques/ucheque.h"
 #include "cheques/udeposito.h"
@@ -137,6 +139,7 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btdeposito, &QPushButton::clicked, this, [this] { executa([this] { btdepositoClick(); }); });
     connect(ui_->btdevolvidos, &QPushButton::clicked, this,
             [this] { executa([this] { btdevolvidosClick(); }); });
+    connect(ui_->btagenda, &QPushButton::clicked, this, [this] { executa([this] { btagendaClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
     tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
@@ -237,6 +240,19 @@ void Tfrmprinc::loginInicial() {
     dm->qrsistema.close();
     dm->qrsistema.open();
     btokClick();
+    avisaRepetidos();
+}
+
+// Said once a run, until the copies are resolved: the database itself does not refuse a new copy
+// meanwhile, only the cheque form does.
+void Tfrmprinc::avisaRepetidos() {
+    if (dm->chequesrepetidos <= 0 || !isVisible())
+        return;
+    tv::beep();
+    mensagem(QString("Há %1 cheque(s) cadastrado(s) mais de uma vez: confira-os e apague as cópias.\n"
+                     "A lista sai com: tarvolin-admin duplicates <pasta de trabalho>")
+                 .arg(dm->chequesrepetidos),
+             0);
 }
 
 void Tfrmprinc::btokClick() {
@@ -464,6 +480,10 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         btdevolvidosClick();
         break;
+    case Qt::Key_F2:
+        key = 0;
+        btagendaClick();
+        break;
     default:
         break;
     }
@@ -553,6 +573,37 @@ void Tfrmprinc::bthistoricoClick() {
     // The list stays on the cheque, which shows the situation its events left.
     if (dm->tblcheque->recordKey() != rid)
         dm->tblcheque->gotoRecordKey(rid);
+}
+
+// The agenda of the open cheques; a cheque chosen there becomes the list's selected cheque.
+void Tfrmprinc::btagendaClick() {
+    Tfrmagenda agenda(DueAgenda::read(dm->dbdados, QDate::currentDate()), this, &login_);
+    const bool escolheu = agenda.exec() == QDialog::Accepted && agenda.escolhido();
+    // The list shows the status the agenda's deposit slips left.
+    if (agenda.depositou() && dm->tblcheque->isOpen())
+        dm->tblcheque->refresh();
+    if (!escolheu)
+        return;
+    selecionaCheque(*agenda.escolhido());
+}
+
+// The list goes to the cheque. When its filter hides it, the list shows every cheque again, in the
+// order it is in, to show that one.
+void Tfrmprinc::selecionaCheque(qint64 rid) {
+    tv::Table& cheques = *dm->tblcheque;
+    if (!cheques.isOpen() || !cheques.gotoRecordKey(rid)) {
+        for (QLineEdit* e : {ui_->edtdti, ui_->edtdtiv})
+            e->setText(kDataInicial);
+        for (QLineEdit* e : {ui_->edtdtf, ui_->edtdtfv})
+            e->setText(kDataFinal);
+        for (QLineEdit* e : {ui_->edttitular, ui_->edtcnpj, ui_->edtie, ui_->edtdocumento, ui_->edtbanco,
+                             ui_->edtcodigo, ui_->edtnome})
+            e->clear();
+        ui_->RadioGroup1->setItemIndex(-1);
+        btokClick();
+        cheques.gotoRecordKey(rid);
+    }
+    ui_->DBGridficha->setFocus();
 }
 
 // A deposit slip of the cheques of the list's filter that are in the shop's hands.

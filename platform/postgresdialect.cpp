@@ -21,7 +21,8 @@ QString connectOptions(int timeoutSeconds) {
 }
 
 // PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
-// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
+// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts, 23505 a
+// unique index's refusal.
 DbFault stateFault(const QString& sqlState) {
     if (sqlState == "53100")
         return DbFault::DiskFull;
@@ -31,6 +32,8 @@ DbFault stateFault(const QString& sqlState) {
         return DbFault::ConnectionLost;
     if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
         return DbFault::Busy;
+    if (sqlState == "23505")
+        return DbFault::Duplicate;
     return DbFault::Other;
 }
 
@@ -178,6 +181,9 @@ public:
                "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
                "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
                "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    }
+    QString indexExistsQuery() const override {
+        return "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?";
     }
 };
 

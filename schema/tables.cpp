@@ -1,6 +1,7 @@
 #include "schema/tables.h"
 
 #include "platform/dberror.h"
+#include "schema/chequeidentity.h"
 
 namespace tv::schema {
 
@@ -42,10 +43,20 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
     return indexes;
 }
 
-// The list's orderings and the holder look-ups, and the responsible client's cheques for the
-// counter's warning (schema version 3).
+// The list's orderings and the holder look-ups, the responsible client's cheques for the
+// counter's warning (schema version 3), and the open cheques by due date for the agenda (version 4).
 QList<IndexDef> chequeIndexes() {
-    return singleColumnIndexes({"vencimento", "data", "nome", "documento", "cnpj", "ie", "codigo"});
+    QList<IndexDef> indexes =
+        singleColumnIndexes({"vencimento", "data", "nome", "documento", "cnpj", "ie", "codigo"});
+    indexes.append({"agenda", {"status", "vencimento"}});
+    return indexes;
+}
+
+// A cheque stored twice is refused by its bank data and by its CMC-7 line (schema/chequeidentity,
+// version 4).
+QList<UniqueIndexDef> chequeUniqueIndexes() {
+    return {{chequeIdentityIndex(), chequeIdentityExpressions(), chequeIdentifiedCondition()},
+            {chequeLineIndex(), {"cmc7"}, "cmc7 <> ''"}};
 }
 
 TableDef cheque() {
@@ -61,7 +72,8 @@ TableDef cheque() {
              text("status", 1)},
             "rid",
             true,
-            chequeIndexes()};
+            chequeIndexes(),
+            chequeUniqueIndexes()};
 }
 
 TableDef cliente() {
@@ -225,6 +237,10 @@ QStringList TableDef::fieldNames() const {
 }
 
 QString sqlIndexName(const TableDef& table, const IndexDef& index) {
+    return table.name + "_" + index.name;
+}
+
+QString sqlIndexName(const TableDef& table, const UniqueIndexDef& index) {
     return table.name + "_" + index.name;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/commands.h"
 
+#include "schema/chequeidentity.h"
 #include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/commandline.h"
@@ -373,6 +374,27 @@ int demoCommand(const QStringList& args) {
     return 0;
 }
 
+namespace {
+
+// The cheques stored more than once, which keep the database from refusing a new copy; none once
+// the unique indexes are made. Gives whether there were any.
+bool reportDuplicates(Database& db, const QString& description) {
+    const auto duplicates = schema::indexChequeIdentity(db);
+    if (duplicates.isEmpty())
+        return false;
+    out() << QString("%1 holds %2 cheque(s) entered more than once; every row is kept, and the database "
+                     "refuses new copies only once these are resolved (delete or correct the copies, then "
+                     "run duplicates or start the program again):")
+                 .arg(description)
+                 .arg(duplicates.size())
+          << Qt::endl;
+    for (const QString& line : schema::describeDuplicates(duplicates))
+        out() << line << Qt::endl;
+    return true;
+}
+
+} // namespace
+
 int upgradeCommand(const QStringList& args) {
     const CommandArguments a(args, {}, {"DIR"});
     const QString dir = absoluteDir(a.positional(0));
@@ -383,6 +405,7 @@ int upgradeCommand(const QStringList& args) {
     if (reasons > 0)
         out() << QString("Imported %1 return reasons into %2").arg(reasons).arg(main.description())
               << Qt::endl;
+    reportDuplicates(main.open(), main.description());
     if (done.from == done.to)
         out()
             << QString("%1 is at schema version %2: nothing to upgrade").arg(main.description()).arg(done.to)
@@ -461,6 +484,18 @@ int restoreCommand(const QStringList& args) {
     return 0;
 }
 
+int duplicatesCommand(const QStringList& args) {
+    const CommandArguments a(args, {}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    Database& db = main.open();
+    schema::upgradeSchema(db);
+    if (!reportDuplicates(db, main.description()))
+        out() << QString("%1 holds no cheque entered twice: it refuses new copies").arg(main.description())
+              << Qt::endl;
+    return 0;
+}
+
 QString usageText() {
     return QStringLiteral(
         R"(Usage: tarvolin-admin COMMAND DIR [options]
@@ -489,6 +524,11 @@ Commands:
   discard DIR
       Drops the main database that DIR's settings name, as create made it: one that holds a
       cheque, a client or a user is refused (a first start given up removes what it made).
+  duplicates DIR
+      Lists the cheques that the main database holds more than once (the same bank, agency,
+      account and number, or the same CMC-7 line). Such a database keeps every row and refuses
+      new copies only once they are resolved: then this command, an upgrade or the program's
+      start makes the indexes that refuse them.
   import-banks DIR FILE.csv [--allow-empty]      (columns codigo,banco,pagina)
   import-cities DIR FILE.csv [--allow-empty]     (columns id,uf,cidade)
   import-alineas DIR FILE.csv [--allow-empty]    (columns codigo,descricao,reapresenta)

@@ -19,6 +19,7 @@ int upgradeCommand(const QStringList& args);
 int discardCommand(const QStringList& args);
 int backupCommand(const QStringList& args);
 int restoreCommand(const QStringList& args);
+int duplicatesCommand(const QStringList& args);
 
 QString usageText();
 

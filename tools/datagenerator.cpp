@@ -21,10 +21,12 @@ public:
     IndexesSuspended(Database& db, const schema::TableDef& table, qint64 rowsToAdd) : db_(db), table_(table) {
         const qint64 present =
             db.selectValue(QString("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong();
-        active_ = rowsToAdd > present && !table.indexes.isEmpty();
+        active_ = rowsToAdd > present && (!table.indexes.isEmpty() || !table.uniqueIndexes.isEmpty());
         if (!active_)
             return;
         for (const schema::IndexDef& index : table.indexes)
+            db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
+        for (const schema::UniqueIndexDef& index : table.uniqueIndexes)
             db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
     }
 

@@ -33,7 +33,8 @@ int main(int argc, char* argv[]) {
                                           {"upgrade", tv::admin::upgradeCommand},
                                           {"discard", tv::admin::discardCommand},
                                           {"backup", tv::admin::backupCommand},
-                                          {"restore", tv::admin::restoreCommand}};
+                                          {"restore", tv::admin::restoreCommand},
+                                          {"duplicates", tv::admin::duplicatesCommand}};
     const QStringList args = app.arguments().mid(1);
     const QString name = args.value(0);
     if (name == "help" || name == "--help" || name == "-h") {

@@ -5,6 +5,7 @@
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
+#include "schema/chequeidentity.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/common/backends.h"
@@ -27,6 +28,9 @@ namespace {
 // The tables and the index that version 3 added, which databases of the versions before lack.
 const QStringList kTablesOfVersion3{"ocorrencia", "alinea"};
 const QString kIndexOfVersion3 = "cheque_codigo";
+// The index that version 4 added for the agenda; the unique indexes of a cheque's identity come
+// with it when the database holds no copies.
+const QString kIndexOfVersion4 = "cheque_agenda";
 
 // The widths the first schema gave the columns that later steps widened.
 const QList<QPair<QString, int>> kFirstWidths{{"fone", 10}, {"agencia", 5}, {"descricao", 60}};
@@ -41,14 +45,16 @@ int firstWidth(const QString& field, int declared) {
 // What an upgrade ran as: the program's start, or the admin tool.
 struct Outcome {
     bool ok = false;
-    QString text; // the tool's output, or the error
+    QString text;      // the tool's output, or the error
+    int repeated = -1; // the program's start: the copies of cheques it found
 };
 
 // A working directory whose main database is as the program made it before the schema had
 // versions, holding the demo and a cheque and a client with every text at its full width.
 class OldDatabase {
 public:
-    // A database at version 1 (the first schema) or 2 (the schema before the cheque's events).
+    // A database at version 1 (the first schema), 2 (the schema before the cheque's events) or 3
+    // (before the agenda and the refusal of a cheque's copy).
     explicit OldDatabase(Backend backend, int version = 1) : session_("old-schema") {
         workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
         if (backend == Backend::Server) {
@@ -64,8 +70,10 @@ public:
         db_->open();
         if (version == 1)
             makeFirstSchema();
-        else
+        else if (version == 2)
             makeVersion2();
+        else
+            makeVersion3();
         fillAtFullWidth();
     }
     ~OldDatabase() {
@@ -148,7 +156,19 @@ private:
         db_->exec("UPDATE esquema SET versao = 2");
     }
 
+    void makeVersion3() {
+        dropVersion4();
+        db_->exec("UPDATE esquema SET versao = 3");
+    }
+
+    void dropVersion4() {
+        db_->exec("DROP INDEX " + kIndexOfVersion4);
+        db_->exec("DROP INDEX " + tv::schema::chequeIdentityIndexName());
+        db_->exec("DROP INDEX " + tv::schema::chequeLineIndexName());
+    }
+
     void dropVersion3() {
+        dropVersion4();
         for (const QString& table : kTablesOfVersion3)
             db_->exec("DROP TABLE " + table);
         db_->exec("DROP INDEX " + kIndexOfVersion3);
@@ -209,6 +229,7 @@ Outcome startProgram(const QString& workDir) {
     Outcome out{true, QString()};
     try {
         dm->DataModuleCreate();
+        out.repeated = dm->chequesrepetidos;
     } catch (const tv::DbError& e) {
         out = {false, e.text()};
     }
@@ -218,10 +239,10 @@ Outcome startProgram(const QString& workDir) {
     return out;
 }
 
-std::unique_ptr<QProcess> startAdminUpgrade(const QString& workDir) {
+std::unique_ptr<QProcess> startAdminUpgrade(const QString& workDir, const QString& command = "upgrade") {
     auto p = std::make_unique<QProcess>();
     p->setStandardInputFile(QProcess::nullDevice());
-    p->start(tv::test::builtProgram("tarvolin-admin"), {"upgrade", workDir});
+    p->start(tv::test::builtProgram("tarvolin-admin"), {command, workDir});
     return p;
 }
 
@@ -312,8 +333,10 @@ private slots:
         const Outcome out = upgrade(how, old.workDir());
         QVERIFY2(out.ok, qPrintable(out.text));
         if (how == "admin")
-            QVERIFY2(out.text.contains("from schema version 2 to 3"), qPrintable(out.text));
-        QCOMPARE(tv::schema::schemaVersion(old.db()), 3);
+            QVERIFY2(out.text.contains(
+                         QString("from schema version 2 to %1").arg(tv::schema::newestSchemaVersion())),
+                     qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
         QCOMPARE(old.rows(), rows);
         QVERIFY(old.hasIndex(kIndexOfVersion3));
         QVERIFY(old.hasIndex("ocorrencia_movimento"));
@@ -323,6 +346,68 @@ private slots:
         for (int i = 0; i < 2; ++i)
             old.db().exec("INSERT INTO ocorrencia (movimento, tipo) VALUES (?, 'D')", {1.0});
         QCOMPARE(old.db().selectValue("SELECT max(codigo) - min(codigo) FROM ocorrencia").toInt(), 1);
+    }
+
+    // A database at the version before the refusal of copies: without copies it gets the agenda's
+    // index and the unique indexes at once. With copies every row is kept, the copies are listed
+    // (the admin tool prints them, the program counts them for its box) and the unique indexes wait;
+    // once the copies are resolved, the next upgrade or start makes them.
+    void version3KeepsTheCopiesOfACheque_data() { addCases(); }
+    void version3KeepsTheCopiesOfACheque() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why, 3);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 3);
+        QVERIFY(!old.hasIndex(kIndexOfVersion4) && !tv::schema::chequeIdentityIndexed(old.db()));
+        const qint64 original =
+            old.db()
+                .selectValue(
+                    "SELECT min(rid) FROM cheque WHERE documento <> '' AND conta <> '' AND nome <> ''")
+                .toLongLong();
+        QVERIFY(original > 0);
+        // The same cheque entered again, its agency and number typed without the zeros; and one
+        // line read twice.
+        old.db().exec("INSERT INTO cheque (nome, banco, agencia, conta, documento, valor, data, movimento, "
+                      "status) SELECT 'COPIA DIGITADA', banco, ltrim(agencia, '0'), conta, "
+                      "ltrim(documento, '0'), valor, data, 777, 'A' FROM cheque WHERE rid = ?",
+                      {original});
+        for (const char* nome : {"LIDO UMA VEZ", "LIDO DE NOVO"})
+            old.db().exec("INSERT INTO cheque (nome, documento, cmc7, status) VALUES "
+                          "(?, '1', '341091270188500425400001234574', 'A')",
+                          {QString(nome)});
+        const auto rows = old.rows();
+
+        const Outcome out = upgrade(how, old.workDir());
+        QVERIFY2(out.ok, qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(old.hasIndex(kIndexOfVersion4));
+        QVERIFY(!old.hasIndex(tv::schema::chequeIdentityIndexName()));
+        QVERIFY(!old.hasIndex(tv::schema::chequeLineIndexName()));
+        if (how == "start")
+            QCOMPARE(out.repeated, 2);
+        const Outcome listed = finish(*startAdminUpgrade(old.workDir(), "duplicates"));
+        QVERIFY2(listed.ok, qPrintable(listed.text));
+        for (const QString& expected :
+             {QString("holds 2 cheque(s) entered more than once"), QString("movimento 777"),
+              QString("titular COPIA DIGITADA"), QString("titular LIDO UMA VEZ"),
+              QString("titular LIDO DE NOVO"), QString("CMC-7 341091270188500425400001234574")})
+            QVERIFY2(listed.text.contains(expected), qPrintable(listed.text));
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(!tv::schema::chequeIdentityIndexed(old.db()));
+
+        // Resolved: the copies deleted, the next upgrade makes the unique indexes.
+        old.db().exec("DELETE FROM cheque WHERE nome IN ('COPIA DIGITADA', 'LIDO DE NOVO')");
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        if (how == "start")
+            QCOMPARE(again.repeated, 0);
+        QVERIFY(tv::schema::chequeIdentityIndexed(old.db()));
+        const Outcome none = finish(*startAdminUpgrade(old.workDir(), "duplicates"));
+        QVERIFY2(none.text.contains("holds no cheque entered twice"), qPrintable(none.text));
     }
 
     // A step that cannot finish (here the version cannot be written) leaves the database as it

@@ -41,9 +41,12 @@ QSet<QString> expectedTables(const QList<tv::schema::TableDef>& tables) {
 
 QSet<QString> expectedIndexes(const QList<tv::schema::TableDef>& tables) {
     QSet<QString> set;
-    for (const auto& t : tables)
+    for (const auto& t : tables) {
         for (const auto& i : t.indexes)
             set << tv::schema::sqlIndexName(t, i);
+        for (const auto& i : t.uniqueIndexes)
+            set << tv::schema::sqlIndexName(t, i);
+    }
     return set;
 }
 

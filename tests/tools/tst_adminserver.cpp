@@ -132,6 +132,8 @@ void TestAdminServer::createsAndFillsADatabaseOnTheServer() {
         indexes << t.name + "_pkey";
         for (const auto& i : t.indexes)
             indexes << tv::schema::sqlIndexName(t, i);
+        for (const auto& i : t.uniqueIndexes)
+            indexes << tv::schema::sqlIndexName(t, i);
     }
     QCOMPARE(
         column(db.rows("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'")),
