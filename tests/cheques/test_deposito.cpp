@@ -26,25 +26,11 @@
 using tv::test::addBackends;
 using tv::test::Backend;
 using tv::test::DemoProgram;
+using tv::test::listGrid;
 using tv::test::SeenModal;
+using tv::test::startAs;
 
 namespace {
-
-void start() {
-    Login& login = frmprinc->login();
-    login.entrou = true;
-    login.quementrou = login.quem = login.quemfez = 1;
-    login.pedirsenha = false;
-    frmprinc->show();
-    frmprinc->activateWindow();
-    if (!QTest::qWaitForWindowActive(frmprinc))
-        throw std::runtime_error("the main window did not become active");
-    frmprinc->btokClick();
-}
-
-QTableView* grid() {
-    return frmprinc->ui()->DBGridficha;
-}
 
 // The list filtered as a user does it: open cheques due from today to a month ahead.
 void filterOpenDueThisMonth() {
@@ -53,7 +39,7 @@ void filterOpenDueThisMonth() {
     ui.edtdtfv->setText(datatexto(QDate::currentDate().addDays(30)));
     ui.RadioGroup1->setItemIndex(1); // "Abertos"
     QTest::mouseClick(ui.btok, Qt::LeftButton);
-    grid()->setFocus();
+    listGrid()->setFocus();
 }
 
 struct Listed {
@@ -116,7 +102,7 @@ SlipSeen depositWithKeys(const QString& conta, Qt::Key answer, const QString& pd
         if (deposito->isVisible()) // given up at the confirmation
             tv::test::pressKey(deposito, Qt::Key_Escape);
     });
-    QTest::keyClick(grid(), Qt::Key_F4);
+    QTest::keyClick(listGrid(), Qt::Key_F4);
     return seen;
 }
 
@@ -136,14 +122,14 @@ private slots:
     // The command shows on the list; a list without open cheques has nothing to deposit.
     void theCommandShowsOnTheList() {
         DemoProgram program;
-        start();
+        startAs();
         QCOMPARE(frmprinc->ui()->btdeposito->text(), QString("F4 - Depósito"));
         frmprinc->ui()->RadioGroup1->setItemIndex(0); // "Depositados"
         frmprinc->btokClick();
         QVERIFY(dm->tblcheque->recordCount() > 0);
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 1, Qt::Key_Return);
-        QTest::keyClick(grid(), Qt::Key_F4);
+        QTest::keyClick(listGrid(), Qt::Key_F4);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, QString("Não há cheques em aberto na lista para depositar !"));
     }
@@ -154,7 +140,7 @@ private slots:
     void aSlipOverTheFilteredList() {
         QFETCH(Backend, backend);
         DemoProgram program(false, backend);
-        start();
+        startAs();
         filterOpenDueThisMonth();
         const Listed open = openChequesOfTheList();
         QVERIFY(open.documentos.size() >= 3);
@@ -223,7 +209,7 @@ private slots:
     // anything; an unknown number is said so.
     void aSlipPrintedAgainByItsBatch() {
         DemoProgram program;
-        start();
+        startAs();
         tv::Table& t = *dm->tblcheque;
         DepositSlip slip(t.database());
         QList<SlipCheque> open = slip.openCheques(t);
@@ -254,7 +240,7 @@ private slots:
             tv::test::pressKey(deposito, Qt::Key_Return);
             tv::test::pressKey(deposito, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_F4);
+        QTest::keyClick(listGrid(), Qt::Key_F4);
         QVERIFY(window->seen);
         QCOMPARE(unknown, QString("O lote 999 não foi encontrado !"));
         QCOMPARE(previewTitle, QString("Borderô de depósito %1").arg(lote));

@@ -28,28 +28,14 @@
 using tv::test::addBackends;
 using tv::test::Backend;
 using tv::test::DemoProgram;
+using tv::test::listGrid;
 using tv::test::SeenModal;
+using tv::test::startAs;
 
 namespace {
 
 // A CPF nobody of the demo has.
 const QString kCpf = QStringLiteral("529.982.247-25");
-
-void start() {
-    Login& login = frmprinc->login();
-    login.entrou = true;
-    login.quementrou = login.quem = login.quemfez = 1;
-    login.pedirsenha = false;
-    frmprinc->show();
-    frmprinc->activateWindow();
-    if (!QTest::qWaitForWindowActive(frmprinc))
-        throw std::runtime_error("the main window did not become active");
-    frmprinc->btokClick();
-}
-
-QTableView* grid() {
-    return frmprinc->ui()->DBGridficha;
-}
 
 struct Returned {
     qint64 rid;
@@ -130,12 +116,12 @@ private slots:
     void theReturnedChequesWindow() {
         QFETCH(Backend, backend);
         DemoProgram program(false, backend);
-        start();
+        startAs();
         QCOMPARE(frmprinc->ui()->btdevolvidos->text(), QString("F3 - Devolvidos"));
         const QList<Returned> returned = returnTwoCheques(1);
         const QList<ReturnedCheque> unresolved = ReturnedCheques(dm->dbdados).unresolved();
         QVERIFY(unresolved.size() >= 2);
-        grid()->setFocus();
+        listGrid()->setFocus();
 
         const QString pdf = program.tempPath("devolvidos.pdf");
         int rows = -1, clients = -1;
@@ -164,7 +150,7 @@ private slots:
             tv::test::pressKey(devolvidos, Qt::Key_F5);
             tv::test::pressKey(devolvidos, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_F3);
+        QTest::keyClick(listGrid(), Qt::Key_F3);
         QVERIFY(window->seen);
         QVERIFY(!window->leftOpen);
         QCOMPARE(rows, unresolved.size());
@@ -214,7 +200,7 @@ private slots:
     void theWarningAtTheCounter() {
         QFETCH(Backend, backend);
         DemoProgram program(false, backend);
-        start();
+        startAs();
         const int cliente =
             dm->dbdados
                 .selectValue("select min(codigo) from cliente where (alerta is null or alerta = ?) "
@@ -274,7 +260,7 @@ private slots:
     // itself, opened to be changed, is not (nobody stands at the counter then).
     void onlyANewChequeIsWarnedOf() {
         DemoProgram program;
-        start();
+        startAs();
         const QString holder = QStringLiteral("731.849.260-87");
         {
             Form f;
@@ -300,7 +286,7 @@ private slots:
     void theClientSearchTellsOfReturns() {
         QFETCH(Backend, backend);
         DemoProgram program(false, backend);
-        start();
+        startAs();
         const QList<Returned> returned = returnTwoCheques(7);
         dm->dbdados.exec("update cliente set alerta = ?, bloqueio = ? where codigo = 7",
                          {dm->dbdados.toStorage(false, tv::FieldType::Boolean),

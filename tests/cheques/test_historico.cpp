@@ -21,25 +21,11 @@
 using tv::test::addBackends;
 using tv::test::Backend;
 using tv::test::DemoProgram;
+using tv::test::listGrid;
 using tv::test::SeenModal;
+using tv::test::startAs;
 
 namespace {
-
-void startAs(int user, bool passwords) {
-    Login& login = frmprinc->login();
-    login.entrou = true;
-    login.quementrou = login.quem = login.quemfez = user;
-    login.pedirsenha = passwords;
-    frmprinc->show();
-    frmprinc->activateWindow();
-    if (!QTest::qWaitForWindowActive(frmprinc))
-        throw std::runtime_error("the main window did not become active");
-    frmprinc->btokClick();
-}
-
-QTableView* grid() {
-    return frmprinc->ui()->DBGridficha;
-}
 
 // An open cheque of the list without a history, selected; as the demo's, it has no movement
 // number yet, which its first event gives it.
@@ -51,7 +37,7 @@ qint64 selectOpenCheque() {
     dm->dbdados.exec("update cheque set bom = null, movimento = null where rid = ?", {rid});
     t.refresh();
     t.gotoRecordKey(rid);
-    grid()->setFocus();
+    listGrid()->setFocus();
     return rid;
 }
 
@@ -116,8 +102,8 @@ QList<Event> storedEvents(qint64 rid) {
 }
 
 QString shownSituation() {
-    QAbstractItemModel* model = grid()->model();
-    return model->data(model->index(grid()->currentIndex().row(), model->columnCount() - 1)).toString();
+    QAbstractItemModel* model = listGrid()->model();
+    return model->data(model->index(listGrid()->currentIndex().row(), model->columnCount() - 1)).toString();
 }
 
 } // namespace
@@ -135,7 +121,7 @@ private slots:
         frmprinc->btokClick();
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 1, Qt::Key_Return);
-        QTest::keyClick(grid(), Qt::Key_F12);
+        QTest::keyClick(listGrid(), Qt::Key_F12);
         QCOMPARE(seen[0].text, QString("Não existe ítem para ver o histórico !"));
     }
 
@@ -167,7 +153,7 @@ private slots:
                 lastRow = historico->gridocorrencias->item(rows - 1, 2)->text();
             tv::test::pressKey(historico, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_F12);
+        QTest::keyClick(listGrid(), Qt::Key_F12);
         QVERIFY(history->seen);
         QVERIFY(!history->leftOpen);
         QCOMPARE(title, QString("Histórico do cheque"));
@@ -262,7 +248,7 @@ private slots:
             }
             tv::test::pressKey(modal, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_F12);
+        QTest::keyClick(listGrid(), Qt::Key_F12);
         QVERIFY(history->seen);
         QVERIFY(!history->leftOpen);
         QVERIFY(deposit.asked);
@@ -310,7 +296,7 @@ private slots:
             again = addEvent(modal, Qt::Key_F5, {});
             tv::test::pressKey(modal, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_F12);
+        QTest::keyClick(listGrid(), Qt::Key_F12);
         QVERIFY(history->seen);
         QVERIFY(!history->leftOpen);
         QVERIFY(!notDeposited.asked);
