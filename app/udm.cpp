@@ -3,6 +3,7 @@
 #include "platform/datasource.h"
 #include "platform/dberror.h"
 #include "platform/filesystem.h"
+#include "schema/chequeidentity.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "util/ufuncoes.h"
@@ -192,8 +193,12 @@ void Tdm::DataModuleCreate() {
     }
     // A database made by an older version of the program gets the newer schema before anything
     // reads it.
-    passoDoInicio(QString("Não foi possível atualizar o banco de dados %1.").arg(dbdados.location()),
-                  [&] { tv::schema::upgradeSchema(dbdados); });
+    passoDoInicio(QString("Não foi possível atualizar o banco de dados %1.").arg(dbdados.location()), [&] {
+        tv::schema::upgradeSchema(dbdados);
+        // A database that held copies of a cheque gets its unique indexes at the
+        // first start after they are resolved.
+        chequesrepetidos = int(tv::schema::indexChequeIdentity(dbdados).size());
+    });
 }
 
 void Tdm::dtscliDataChange() {

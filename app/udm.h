@@ -29,6 +29,10 @@ public:
     // written. Brings the main database to the newest schema version.
     void DataModuleCreate();
 
+    // How many cheques the main database holds more than once, found when it was opened: until
+    // they are resolved, only the cheque form's check refuses a new copy, not the database itself.
+    int chequesrepetidos = 0;
+
     // True while the client search window is in use.
     bool pesquisa_cli = false;
 

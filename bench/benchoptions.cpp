@@ -48,6 +48,8 @@ BenchOptions parseOptions(const QStringList& arguments) {
              " (the README's table comes from a run of all of them).",
          "list", allFigures().join(',')},
         {"jumps", "Random record positions read in each run.", "n", QString::number(options.jumps)},
+        {"lookups", "Cheque histories and counter warnings read in each run.", "n",
+         QString::number(options.lookups)},
         {"pdf-cheques", "Cheques in the list report written as a PDF (0: leave it out).", "n",
          QString::number(options.pdfCheques)},
     });
@@ -98,6 +100,7 @@ BenchOptions parseOptions(const QStringList& arguments) {
     if (options.figures.isEmpty())
         usageError(parser, "--figures needs at least one name");
     options.jumps = positive(parser, "jumps");
+    options.lookups = positive(parser, "lookups");
     bool pdfOk = false;
     options.pdfCheques = parser.value("pdf-cheques").toLongLong(&pdfOk);
     if (!pdfOk || options.pdfCheques < 0)

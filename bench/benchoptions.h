@@ -8,7 +8,7 @@ namespace tv::bench {
 
 // The names of the figures, in the order they are measured.
 inline QStringList allFigures() {
-    return {"user", "load", "memory", "pdf"};
+    return {"user", "load", "memory", "pdf", "life", "agenda"};
 }
 
 // The engines measured, by name.
@@ -23,6 +23,7 @@ struct BenchOptions {
     int runs = 5;                                  // runs of each timed figure
     int saves = 200;                               // cheques saved in the form by each side
     int jumps = 1000;                              // random positions read per run
+    int lookups = 200;                             // cheque histories and counter warnings per run
     int workstations = 10;                         // processes of the load row
     int loadSeconds = 60;                          // how long they work
     qint64 pdfCheques = 10000;                     // cheques in the list written as a PDF (0: none)

@@ -2,10 +2,12 @@
 // statements run through the engine's own C interface and the best-index limit, and prints the
 // medians and their ratios to the limit as Markdown tables.
 
+#include "bench/agendabench.h"
 #include "bench/benchconnections.h"
 #include "bench/benchoptions.h"
 #include "bench/benchserver.h"
 #include "bench/datasets.h"
+#include "bench/lifebench.h"
 #include "bench/loadbench.h"
 #include "bench/memorybench.h"
 #include "bench/pdflistbench.h"
@@ -67,6 +69,17 @@ int runBench(const BenchOptions& options) {
                     figures << FigureRow{engineName(engine), sizeLabel(size), f};
             if (measures(options, "load") && engine == Engine::Postgres && loads.isEmpty())
                 loads << loadTable(engineName(engine), sizeLabel(size), runLoad(set, options));
+        }
+        // Against SQLite's C interface on the platform's data set; the life figures come last, as
+        // they add one event per cheque to the data set once and put back what their slips write.
+        if (measures(options, "agenda") || measures(options, "life")) {
+            BenchConnections connections(ensureDataset(options.dataRoot, size, size));
+            if (measures(options, "agenda"))
+                for (const Comparison& c : AgendaBench(connections, options).run())
+                    others << reportRow(sizeLabel(size), c);
+            if (measures(options, "life"))
+                for (const Comparison& c : LifeBench(connections, options).run())
+                    others << reportRow(sizeLabel(size), c);
         }
         if (measures(options, "memory"))
             others << measureListMemory(sizeLabel(size), ensureDataset(options.dataRoot, 0, 0),

@@ -1,9 +1,12 @@
 #include "cheques/chequeregister.h"
 
+#include "cheques/chequelife.h"
+
 #include "platform/dberror.h"
 #include "platform/filter_quoting.h"
 #include "platform/query.h"
 #include "platform/transaction.h"
+#include "schema/chequeidentity.h"
 #include "schema/tables.h"
 #include "util/ufuncoes.h"
 
@@ -80,6 +83,24 @@ QString filterDate(const QString& text) {
     return "'" + textodata(text).toString("yyyy-MM-dd") + "'";
 }
 
+// The stored cheque the user is told about: its movement number, issue date, value and holder.
+QString copyText(const tv::schema::StoredCheque& stored) {
+    QString text = "Este cheque já está cadastrado";
+    if (!stored.movimento.isNull())
+        text += QString(" no movimento %1").arg(stored.movimento.toLongLong());
+    if (stored.data.isValid())
+        text += ", emitido em " + stored.data.toString("dd/MM/yyyy");
+    text += ", no valor de R$ " + amountText(stored.valor).trimmed();
+    if (!stored.nome.trimmed().isEmpty())
+        text += ", titular " + stored.nome.trimmed();
+    return text + " !";
+}
+
+// The box the cashier looks at: the cheque number, or the first box when the line was read.
+QString copyField(const ChequeFields& fields, const tv::schema::StoredCheque& stored) {
+    return !fields.cmc7.isEmpty() && stored.cmc7.trimmed() == fields.cmc7.trimmed() ? "cnpj" : "documento";
+}
+
 } // namespace
 
 ChequeRegister::ChequeRegister(tv::Table& cheques) : table_(cheques) {}
@@ -139,11 +160,19 @@ void ChequeRegister::write(const ChequeFields& typed, const ChequeFields* shown)
             table_.field(f.name).setValue(valueOf(typed.*f.text, f.kind));
 }
 
+void ChequeRegister::refuseCopy(const ChequeFields& fields, std::optional<qint64> except) {
+    const auto stored = tv::schema::findSameCheque(table_.database(), fields.banco, fields.agencia,
+                                                   fields.conta, fields.documento, fields.cmc7, except);
+    if (stored)
+        throw ChequeDuplicated(copyField(fields, *stored), copyText(*stored));
+}
+
 void ChequeRegister::append(const ChequeFields& fields) {
     check(fields);
     try {
         if (!table_.isOpen())
             table_.open();
+        refuseCopy(fields);
         const qint64 movimento = drawMovement();
         tv::Transaction transaction(table_);
         table_.append();
@@ -153,7 +182,11 @@ void ChequeRegister::append(const ChequeFields& fields) {
         table_.post();
         transaction.commit();
     } catch (const tv::DbError& e) {
-        // Nothing was written and the list is as it was.
+        // Nothing was written and the list is as it was. Another workstation saved the same cheque
+        // between the check and this save: the database's index refused it, and the user is told
+        // which cheque it is.
+        if (e.fault() == tv::DbFault::Duplicate)
+            refuseCopy(fields);
         throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
     }
 }
@@ -165,12 +198,18 @@ void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFie
         if (!table_.isOpen())
             table_.open();
         goTo(opened);
+        refuseCopy(typed, opened->record.key);
         const qint64 movimento = drawMovement();
         tv::Transaction transaction(table_);
         table_.edit(opened->record);
         write(typed, &shown);
         table_.field("movimento").setValue(double(movimento));
         table_.post();
+        // The cheque's events are tied to it by its movement number.
+        const QVariant before = opened->record.values.value(table_.field("movimento").index());
+        if (!before.isNull())
+            table_.database().exec("UPDATE ocorrencia SET movimento = ? WHERE movimento = ?",
+                                   {double(movimento), before});
         transaction.commit();
     } catch (const tv::DbError& e) {
         // Only a write over the cheque as read is refused as changed or gone.
@@ -192,6 +231,8 @@ void ChequeRegister::change(const std::optional<Opened>& opened, const ChequeFie
                          "gravada !",
                 e.fault());
         }
+        if (e.fault() == tv::DbFault::Duplicate)
+            refuseCopy(typed, opened->record.key);
         throw tv::DbError(tv::failureText("O cheque não foi gravado.", e), e.fault());
     }
 }
@@ -220,13 +261,11 @@ void ChequeRegister::remove() {
     changeCurrent("O cheque não foi apagado.", [](tv::Table& t) { t.remove(); });
 }
 
-void ChequeRegister::switchStatus() {
-    changeCurrent("O status do cheque não foi mudado.", [](tv::Table& t) {
-        t.edit();
-        tv::Field& status = t.field("status");
-        status.setValue(status.text() == "D" ? QStringLiteral("A") : QStringLiteral("D"));
-        t.post();
-    });
+void ChequeRegister::switchStatus(int quem) {
+    ChequeEvent event;
+    event.kind = ChequeEventKind::StatusSwitched;
+    event.quem = quem;
+    ChequeLife(table_).apply(event);
 }
 
 QString ChequeRegister::listFilter(const ChequeListFilter& filter) {

@@ -44,6 +44,13 @@ private:
     QString field_;
 };
 
+// A save refused because the cheque is stored already (the cashier read it twice, or another
+// workstation saved it first): the text names the stored one.
+class ChequeDuplicated : public ChequeRefused {
+public:
+    using ChequeRefused::ChequeRefused;
+};
+
 // The cheques, without a window: the checks of a cheque, the movement number, new cheques, changes
 // over another workstation's, deletes, the status switch and the list's filter text. It works on the
 // cheque table that the list shows, so that the list places what it writes; every write is one
@@ -75,17 +82,25 @@ public:
     // back to it. Throws DbError when the list no longer holds it.
     Opened readAgain(const Opened& opened);
 
-    // Saves a new cheque, open ("A"), with a new movement number. A refused cheque draws no number.
+    // Refuses with ChequeDuplicated a cheque stored already: the same bank, agency, account and
+    // number, or the same CMC-7 line (schema/chequeidentity.h), other than the stored row `except`.
+    void refuseCopy(const ChequeFields& fields, std::optional<qint64> except = {});
+
+    // Saves a new cheque, open ("A"), with a new movement number. A refused cheque draws no number;
+    // a copy of a stored cheque is refused, even when another workstation saved it a moment before.
     void append(const ChequeFields& fields);
     // Saves the change of the cheque opened (none: the form found none to read): the fields whose
-    // text differs from what the form showed, and a new movement number, only while the cheque still
-    // holds what was read. Refused with DbFault::Changed when another workstation changed it,
-    // DbFault::Vanished (and the list read again) when it deleted it; the text names the cheque.
+    // text differs from what the form showed, and a new movement number (its history follows it),
+    // only while the cheque still
+    // holds what was read, and when it does not become a copy of another stored cheque. Refused with
+    // DbFault::Changed when another workstation changed it, DbFault::Vanished (and the list read again) when
+    // it deleted it; the text names the cheque.
     void change(const std::optional<Opened>& opened, const ChequeFields& shown, const ChequeFields& typed);
     // Deletes the table's current cheque.
     void remove();
-    // Switches the current cheque's status: "D" becomes "A", anything else "D".
-    void switchStatus();
+    // Switches the current cheque's status: "D" becomes "A", anything else "D"; the switch is an
+    // event of the cheque's history, recorded for the user `quem`.
+    void switchStatus(int quem = 0);
 
     // The list's filter text, the typed texts taken literally. A date that is not one raises the
     // conversion error, and a client that is not a code is refused, before anything is built.

@@ -3,6 +3,7 @@
 #include "access/tarvolinapp.h"
 #include "access/ualerta.h"
 #include "app/udm.h"
+#include "cheques/uavisodevolvidos.h"
 #include "cheques/ubuscabanco.h"
 #include "clients/uavisocli.h"
 #include "clients/ubuscacli.h"
@@ -288,6 +289,8 @@ void Tfrmcheque::limpa() {
     ui_->edtvencimento->setText(tv::maskText(ui_->edtdata));
     ui_->edtbanco->clear();
     cmc7_.clear();
+    // The next cheque's holder is told of her returned cheques again.
+    avisodevolvidos().esquece();
 }
 
 QString Tfrmcheque::formatacpfcnpj(const QString& texto) {
@@ -333,11 +336,12 @@ void Tfrmcheque::edtcnpjLookup() {
     const QString texto = ui_->edtcnpj->text();
     if (localizacliente(texto)) {
         copiaCliente();
-        return;
+    } else {
+        const QVariantMap cheque = chequeanterior("cnpj", texto);
+        if (!cheque.isEmpty())
+            loaddados(cheque);
     }
-    const QVariantMap cheque = chequeanterior("cnpj", texto);
-    if (!cheque.isEmpty())
-        loaddados(cheque);
+    avisadevolvidos();
 }
 
 void Tfrmcheque::edtieLookup() {
@@ -347,6 +351,17 @@ void Tfrmcheque::edtieLookup() {
     const QVariantMap cheque = chequeanterior("ie", texto);
     if (!cheque.isEmpty())
         loaddados(cheque);
+    avisadevolvidos();
+}
+
+void Tfrmcheque::avisadevolvidos() {
+    // The warning is for the cheque the cashier takes at the counter, not for one changed later.
+    if (!novo)
+        return;
+    bool numero = false;
+    const int codigo = ui_->edtcodigo->text().trimmed().toInt(&numero);
+    avisodevolvidos().avisa(dm->dbdados, ui_->edtcnpj->text(), ui_->edtie->text(),
+                            numero ? QVariant(codigo) : QVariant());
 }
 
 // The holder's data of the cheque found; an empty field leaves its box as typed.
@@ -419,6 +434,7 @@ void Tfrmcheque::edtcodigoLookup() {
     }
     if (achou) {
         mostraCliente();
+        avisadevolvidos();
         ui_->edtdata->setFocus();
     } else {
         tv::beep();
@@ -434,6 +450,7 @@ void Tfrmcheque::btbuscacliClick() {
     if (clienteCorrente()) {
         avisacliente();
         mostraCliente();
+        avisadevolvidos();
     } else {
         ui_->edtcodigo->setFocus();
     }

@@ -51,6 +51,9 @@ public:
     void edtcodigoLookup();
     void edtcodbancoLookup();
     void edtdataExit(QWidget* sender);
+    // Warns of the returned cheques of the holder and the responsible client the boxes show, for
+    // a new cheque.
+    void avisadevolvidos();
 
     // 11 digits in the CPF form, 14 in the CNPJ form; any other text as it is.
     static QString formatacpfcnpj(const QString& texto);

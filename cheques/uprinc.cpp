@@ -4,8 +4,15 @@
 #include "access/ualerta.h"
 #include "access/usenha.h"
 #include "app/udm.h"
+#include "cheques/chequelife.h"
 #include "cheques/chequeregister.h"
+#include "cheques/dueagenda.h"
+#include "cheques/uagenda.h"
+#include "cheques/uavisodevolvidos.h"
 #include "cheques/ucheque.h"
+#include "cheques/udeposito.h"
+#include "cheques/udevolvidos.h"
+#include "cheques/uhistorico.h"
 #include "cheques/uqrcheques.h"
 #include "cheques/uqrimagem.h"
 #include "clients/uavisocli.h"
@@ -15,6 +22,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/workprogress.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
@@ -52,6 +60,8 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
     definejanelaprincipal(this);
+    // A client chosen in the client search is told of with its returned cheques.
+    defineavisoescolha(avisadevolvidoscliente);
 
     connect(ui_->btlista, &QPushButton::clicked, this, [this] { executa([this] { btlistaClick(); }); });
     connect(ui_->btimprimecheque, &QPushButton::clicked, this,
@@ -61,8 +71,10 @@ Tfrmprinc::Tfrmprinc(Login& login, QWidget* parent)
 Tfrmprinc::~Tfrmprinc() {
     if (frmprinc == this)
         frmprinc = nullptr;
-    if (janelaprincipal() == this)
+    if (janelaprincipal() == this) {
         definejanelaprincipal(nullptr);
+        defineavisoescolha({});
+    }
 }
 
 QList<QLineEdit*> Tfrmprinc::filterEdits() const {
@@ -122,6 +134,12 @@ void Tfrmprinc::FormCreate() {
     connect(ui_->btaltera, &QPushButton::clicked, this, [this] { executa([this] { btalteraClick(); }); });
     connect(ui_->btapaga, &QPushButton::clicked, this, [this] { executa([this] { btapagaClick(); }); });
     connect(ui_->btstatus, &QPushButton::clicked, this, [this] { executa([this] { btstatusClick(); }); });
+    connect(ui_->bthistorico, &QPushButton::clicked, this,
+            [this] { executa([this] { bthistoricoClick(); }); });
+    connect(ui_->btdeposito, &QPushButton::clicked, this, [this] { executa([this] { btdepositoClick(); }); });
+    connect(ui_->btdevolvidos, &QPushButton::clicked, this,
+            [this] { executa([this] { btdevolvidosClick(); }); });
+    connect(ui_->btagenda, &QPushButton::clicked, this, [this] { executa([this] { btagendaClick(); }); });
     // The filter is walked with ENTER and ends on "Aplicar filtragem", which ENTER presses; ESC on a
     // button goes to the list, as from the filter fields.
     tv::armButtonKeys(this, [this] { ui_->DBGridficha->setFocus(); });
@@ -158,6 +176,8 @@ void Tfrmprinc::ligagrade() {
     if (grade_ || !dm)
         return;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    // The cheque's situation in words, after the list's own columns.
+    auto* situacao = new ChequeSituationColumn(*dm->tblcheque, this);
     grade_ = new tv::GridModel(*dm->tblcheque,
                                {{"status", "Status"},
                                 {"data", "Data"},
@@ -174,11 +194,15 @@ void Tfrmprinc::ligagrade() {
                                 {"bairro", "Bairro"},
                                 {"cidade", "Cidade"},
                                 {"fone", "Telefone"},
-                                {"descricao", "Descrição"}},
+                                {"descricao", "Descrição"},
+                                {"", "Situação", Qt::AlignLeft | Qt::AlignVCenter,
+                                 [situacao](tv::Table&, int row) {
+                                     return situacao->text(row);
+                                 }}},
                                this);
     tv::DataGrid* grid = ui_->DBGridficha;
     ligalista(grid, grade_);
-    const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200};
+    const int widths[] = {48, 80, 90, 100, 86, 150, 240, 110, 160, 130, 110, 200, 130, 130, 100, 200, 120};
     for (int c = 0; c < grade_->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
 }
@@ -216,6 +240,19 @@ void Tfrmprinc::loginInicial() {
     dm->qrsistema.close();
     dm->qrsistema.open();
     btokClick();
+    avisaRepetidos();
+}
+
+// Said once a run, until the copies are resolved: the database itself does not refuse a new copy
+// meanwhile, only the cheque form does.
+void Tfrmprinc::avisaRepetidos() {
+    if (dm->chequesrepetidos <= 0 || !isVisible())
+        return;
+    tv::beep();
+    mensagem(QString("Há %1 cheque(s) cadastrado(s) mais de uma vez: confira-os e apague as cópias.\n"
+                     "A lista sai com: tarvolin-admin duplicates <pasta de trabalho>")
+                 .arg(dm->chequesrepetidos),
+             0);
 }
 
 void Tfrmprinc::btokClick() {
@@ -240,6 +277,8 @@ void Tfrmprinc::btokClick() {
         return;
     }
 
+    // Filtering or ordering a long list takes a moment: the cursor says so at once.
+    const tv::BusyCursor ocupado;
     cheques.setView(indice, filtro, true);
     if (ordem >= 0)
         ordemLista_ = ordem;
@@ -429,6 +468,22 @@ void Tfrmprinc::dbgridfichaKeyDown(int& key) {
         key = 0;
         btstatusClick();
         break;
+    case Qt::Key_F12:
+        key = 0;
+        bthistoricoClick();
+        break;
+    case Qt::Key_F4:
+        key = 0;
+        btdepositoClick();
+        break;
+    case Qt::Key_F3:
+        key = 0;
+        btdevolvidosClick();
+        break;
+    case Qt::Key_F2:
+        key = 0;
+        btagendaClick();
+        break;
     default:
         break;
     }
@@ -502,7 +557,75 @@ void Tfrmprinc::btstatusClick() {
     tv::beep();
     if (!mensagem("Mudar o status deste cheque ?!", 2))
         return;
-    ChequeRegister(*dm->tblcheque).switchStatus();
+    ChequeRegister(*dm->tblcheque).switchStatus(login_.quem);
+}
+
+// The selected cheque's history, where its events after the counter are added.
+void Tfrmprinc::bthistoricoClick() {
+    if (dm->tblcheque->recNo() <= 0) {
+        tv::beep();
+        mensagem("Não existe ítem para ver o histórico !", 0);
+        return;
+    }
+    const qint64 rid = dm->tblcheque->recordKey();
+    Tfrmhistorico historico(login_, *dm->tblcheque, this);
+    historico.exec();
+    // The list stays on the cheque, which shows the situation its events left.
+    if (dm->tblcheque->recordKey() != rid)
+        dm->tblcheque->gotoRecordKey(rid);
+}
+
+// The agenda of the open cheques; a cheque chosen there becomes the list's selected cheque.
+void Tfrmprinc::btagendaClick() {
+    Tfrmagenda agenda(DueAgenda::read(dm->dbdados, QDate::currentDate()), this, &login_);
+    const bool escolheu = agenda.exec() == QDialog::Accepted && agenda.escolhido();
+    // The list shows the status the agenda's deposit slips left.
+    if (agenda.depositou() && dm->tblcheque->isOpen())
+        dm->tblcheque->refresh();
+    if (!escolheu)
+        return;
+    selecionaCheque(*agenda.escolhido());
+}
+
+// The list goes to the cheque. When its filter hides it, the list shows every cheque again, in the
+// order it is in, to show that one.
+void Tfrmprinc::selecionaCheque(qint64 rid) {
+    tv::Table& cheques = *dm->tblcheque;
+    if (!cheques.isOpen() || !cheques.gotoRecordKey(rid)) {
+        for (QLineEdit* e : {ui_->edtdti, ui_->edtdtiv})
+            e->setText(kDataInicial);
+        for (QLineEdit* e : {ui_->edtdtf, ui_->edtdtfv})
+            e->setText(kDataFinal);
+        for (QLineEdit* e : {ui_->edttitular, ui_->edtcnpj, ui_->edtie, ui_->edtdocumento, ui_->edtbanco,
+                             ui_->edtcodigo, ui_->edtnome})
+            e->clear();
+        ui_->RadioGroup1->setItemIndex(-1);
+        btokClick();
+        cheques.gotoRecordKey(rid);
+    }
+    ui_->DBGridficha->setFocus();
+}
+
+// A deposit slip of the cheques of the list's filter that are in the shop's hands.
+void Tfrmprinc::btdepositoClick() {
+    tv::Table& cheques = *dm->tblcheque;
+    QList<SlipCheque> abertos = DepositSlip(cheques.database()).openCheques(cheques);
+    if (abertos.isEmpty()) {
+        tv::beep();
+        mensagem("Não há cheques em aberto na lista para depositar !", 0);
+        return;
+    }
+    Tfrmdeposito deposito(login_, cheques.database(), std::move(abertos), this);
+    deposito.exec();
+    // The list shows the deposited cheques' status, on the cheque it was on.
+    if (deposito.lote() > 0)
+        cheques.refresh();
+}
+
+// The returned cheques not resolved yet, whatever the list's filter.
+void Tfrmprinc::btdevolvidosClick() {
+    Tfrmdevolvidos devolvidos(dm->dbdados, this);
+    devolvidos.exec();
 }
 
 void Tfrmprinc::dbgridfichaEnter() {

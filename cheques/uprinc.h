@@ -51,6 +51,12 @@ public:
     void btalteraClick();
     void btapagaClick();
     void btstatusClick();
+    void bthistoricoClick();
+    void btdepositoClick();
+    void btdevolvidosClick();
+    void btagendaClick();
+    // Makes the cheque of that row key the list's selected cheque.
+    void selecionaCheque(qint64 rid);
     void dbgridfichaKeyDown(int& key);
     void dbgridfichaKeyPress(QChar& key);
     void dbgridfichaDblClick();
@@ -66,6 +72,7 @@ protected:
 private:
     void ligagrade();
     void loginInicial();
+    void avisaRepetidos();
     void mostraCliente();
     void clienteNaoEncontrado();
     void mostraOrdemLista();

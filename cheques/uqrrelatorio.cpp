@@ -5,6 +5,7 @@
 #include "platform/report/elements.h"
 #include "platform/report/preview.h"
 #include "platform/report/printing.h"
+#include "platform/report/progress.h"
 #include "platform/widgets/formconventions.h"
 #include "util/ufuncoes.h"
 
@@ -45,14 +46,24 @@ void Tqrrelatorio::Print() {
         avisa(falta);
         return;
     }
-    printOnDefaultPrinter(modelo_, titulo_);
+    try {
+        ReportProgress progress(nullptr);
+        printOnDefaultPrinter(progress.follow(modelo_), titulo_);
+    } catch (const Cancelled&) {
+        // given up by the user: the printer received nothing
+    }
 }
 
 bool Tqrrelatorio::gravapdf(const QString& arquivo) const {
-    return writePdf(modelo_, arquivo);
+    try {
+        ReportProgress progress(nullptr);
+        return writePdf(progress.follow(modelo_), arquivo);
+    } catch (const Cancelled&) {
+        return false; // given up by the user; no file is left
+    }
 }
 
-std::vector<Element> cabecalhoempresa(const DataSource& empresa) {
+std::vector<Element> cabecalhoempresa(const DataSource& empresa, const QString& titulo) {
     const Font negrito{10, true};
     // The company's texts wrap inside their boxes; the fixed labels fit on one line.
     const auto dado = [&](const char* campo, Box box, Font font = {}, Align align = Align::Left) {
@@ -77,7 +88,7 @@ std::vector<Element> cabecalhoempresa(const DataSource& empresa) {
         label(QStringLiteral("Fone(s)"), {43.9, 27.3, 17.5, 5.3}, negrito),
         dado("telefone", {63.0, 27.8, 115.6, 4.5}),
         frame({0.3, 33.9, 189.4, 6.3}),
-        label(QStringLiteral("Listagem de CHEQUES"), {1.9, 34.4, 63.0, 5.3}, {12, true}),
+        label(titulo, {1.9, 34.4, 63.0, 5.3}, {12, true}),
         label(QStringLiteral("Relatório emitido em :"), {131.0, 34.9, 34.7, 4.5}),
         // As wide as the date needs, within the page.
         systemDate({167.0, 34.7, 22.7, 4.5}),

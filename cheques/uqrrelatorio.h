@@ -34,9 +34,11 @@ public:
     // Shows the preview window; returns when the user closes it.
     void Preview(QWidget* parent);
     // One copy on the default printer, without a dialog. A machine without a printer is told so
-    // in the system's message box; a printer that refuses the job throws ReportError.
+    // in the system's message box; a printer that refuses the job throws ReportError. A long report
+    // shows its progress, and one given up there prints nothing.
     void Print();
-    // Writes the report as a PDF file; false when the file cannot be written.
+    // Writes the report as a PDF file; false when the file cannot be written or the user gave a
+    // long report up.
     bool gravapdf(const QString& arquivo) const;
 
 protected:
@@ -53,6 +55,9 @@ private:
     QString arquivopdf_;
 };
 
-// The company header at the top of both reports' title band: the framed logo (element `logo`),
-// the company's names, address and telephones, and the title strip with the date of issue.
-std::vector<tv::report::Element> cabecalhoempresa(const tv::report::DataSource& empresa);
+// The company header at the top of the reports' title band: the framed logo (element `logo`), the
+// company's names, address and telephones, and the title strip with the report's title and the
+// date of issue.
+std::vector<tv::report::Element>
+cabecalhoempresa(const tv::report::DataSource& empresa,
+                 const QString& titulo = QStringLiteral("Listagem de CHEQUES"));

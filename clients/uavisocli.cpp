@@ -68,6 +68,24 @@ bool localizacliente(const QString& texto) {
     return true;
 }
 
+namespace {
+
+std::function<void()>& avisoescolha() {
+    static std::function<void()> aviso;
+    return aviso;
+}
+
+} // namespace
+
+void defineavisoescolha(std::function<void()> aviso) {
+    avisoescolha() = std::move(aviso);
+}
+
+void avisaescolha() {
+    if (avisoescolha())
+        avisoescolha()();
+}
+
 void avisacliente() {
     if (textobool(dm->tblcli->field("alerta").text())) {
         Tfrmavisocli aviso(janelaprincipal());

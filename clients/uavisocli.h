@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -34,3 +35,9 @@ private:
 bool localizacliente(const QString& texto);
 // Shows the alert notice of tblcli's current client when it has one.
 void avisacliente();
+
+// What a floor above tells of a client chosen in the client search, after its alert notice (the
+// cheque windows: its returned cheques not resolved yet); nothing until one is set, and an empty
+// function sets it back to nothing.
+void defineavisoescolha(std::function<void()> aviso);
+void avisaescolha();

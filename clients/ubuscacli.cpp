@@ -257,8 +257,10 @@ void Tfrmbuscacli::rgcClick() {
 }
 
 void Tfrmbuscacli::btokClick() {
-    if (clientes().recNo() > 0)
+    if (clientes().recNo() > 0) {
         avisacliente();
+        avisaescolha();
+    }
     accept();
 }
 

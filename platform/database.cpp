@@ -373,4 +373,8 @@ QStringList Database::indexColumns(const QString& table, const QString& index) {
     return columns;
 }
 
+bool Database::hasIndex(const QString& sqlIndexName) {
+    return selectValue(sqlDialect().schema().indexExistsQuery(), {sqlIndexName.toLower()}).toInt() > 0;
+}
+
 } // namespace tv

@@ -127,6 +127,8 @@ public:
     // carries are left out), or of the primary key for an empty index name. Throws DbError when the
     // index does not exist.
     QStringList indexColumns(const QString& table, const QString& index);
+    // Whether the database has an index of that name (its name in the database, in lower case).
+    bool hasIndex(const QString& sqlIndexName);
 
 private:
     void openWith(bool createFile);

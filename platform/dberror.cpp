@@ -17,6 +17,8 @@ QString faultText(DbFault fault) {
         return QStringLiteral("O registro foi alterado por outra estação depois de aberto aqui.");
     case DbFault::Vanished:
         return QStringLiteral("O registro foi excluído por outra estação.");
+    case DbFault::Duplicate:
+        return QStringLiteral("O banco de dados já tem um registro igual a este.");
     case DbFault::Other:
         break;
     }

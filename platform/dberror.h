@@ -15,6 +15,7 @@ enum class DbFault {
     Busy,           // another workstation holds the database or the record
     Changed,        // the record changed since it was read (another workstation's save)
     Vanished,       // the record no longer exists (another workstation deleted it)
+    Duplicate,      // a unique index holds a row with the same key (another workstation's save)
 };
 
 // An error of the data-access platform. Its text is what the user sees in the error box, so it

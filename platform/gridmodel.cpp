@@ -10,7 +10,7 @@ namespace tv {
 GridModel::GridModel(Table& table, QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
     for (const Column& c : columns_)
-        fieldIndexes_ << table_.field(c.field).index();
+        fieldIndexes_ << (c.text ? -1 : table_.field(c.field).index());
     connect(&table_, &Table::reset, this, &GridModel::reread);
     connect(&table_, &Table::closed, this, &GridModel::reread);
     connect(&table_, &Table::rowInserted, this, [this] { follow(true); });
@@ -140,7 +140,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             pageRead_ = true;
             table_.readRows(top_, shown_);
         }
-        QVariant text = table_.textAt(top_ + index.row(), fieldIndexes_[index.column()]);
+        const int field = fieldIndexes_[index.column()];
+        QVariant text = field >= 0 ? table_.textAt(top_ + index.row(), field)
+                                   : columns_[index.column()].text(table_, top_ + index.row());
         // Rows held from before are no sign that the server is back.
         if (failing_ && !table_.database().connectionLost())
             failing_ = false;

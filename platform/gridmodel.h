@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tv {
 
@@ -28,6 +29,9 @@ public:
         QString field;
         QString title;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        // A column that shows no one field: its text for a row of the table (0-based), made from
+        // what the row holds. `field` is not used then.
+        std::function<QString(Table& table, int row)> text = {};
     };
 
     GridModel(Table& table, QList<Column> columns, QObject* parent = nullptr);

@@ -22,7 +22,8 @@ QString connectOptions(int timeoutSeconds) {
 }
 
 // PostgreSQL's SQLSTATE classes: 53 insufficient resources, 25006 read-only transaction, 08
-// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts.
+// connection exceptions, 57P0x the server shutting down, 55P03/40P01/40001 lock conflicts, 23505 a
+// unique index's refusal.
 DbFault stateFault(const QString& sqlState) {
     if (sqlState == "53100")
         return DbFault::DiskFull;
@@ -32,6 +33,8 @@ DbFault stateFault(const QString& sqlState) {
         return DbFault::ConnectionLost;
     if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001")
         return DbFault::Busy;
+    if (sqlState == "23505")
+        return DbFault::Duplicate;
     return DbFault::Other;
 }
 
@@ -179,6 +182,9 @@ public:
                "i.indnkeyatts "
                "WHERE c.relname = ? AND t.relname = ? AND c.relnamespace = current_schema()::regnamespace "
                "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    }
+    QString indexExistsQuery() const override {
+        return "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?";
     }
 };
 

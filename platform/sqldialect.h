@@ -75,6 +75,8 @@ public:
     virtual QString tableColumnsQuery() const = 0;
     virtual QString primaryKeyQuery() const = 0;
     virtual QString indexColumnsQuery() const = 0;
+    // Counts the indexes of that name (index), whatever they index: expressions too.
+    virtual QString indexExistsQuery() const = 0;
 };
 
 // Every difference between SQLite and PostgreSQL lives in the engine's dialect: one instance per

@@ -117,6 +117,9 @@ public:
         return "SELECT i.name FROM sqlite_master m, pragma_index_info(m.name) i "
                "WHERE m.type = 'index' AND m.name = ? AND m.tbl_name = ? ORDER BY i.seqno";
     }
+    QString indexExistsQuery() const override {
+        return "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?";
+    }
 };
 
 class SqliteDialect final : public SqlDialect {

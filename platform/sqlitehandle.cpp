@@ -38,6 +38,11 @@ sqlite3* sqliteHandleOf(const QSqlDatabase& connection) {
 DbFault sqliteFault(int resultCode, sqlite3* handle) {
     const DbFault fault = resultFault(resultCode);
     const int primary = resultCode & 0xff;
+    // Qt's driver gives the primary code; the connection still knows which constraint refused.
+    if (primary == SQLITE_CONSTRAINT && handle) {
+        const int extended = resultCode != primary ? resultCode : sqlite3_extended_errcode(handle);
+        return extended == SQLITE_CONSTRAINT_UNIQUE ? DbFault::Duplicate : DbFault::Other;
+    }
     if (fault != DbFault::Other || !handle || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
         return fault;
     switch (sqlite3_system_errno(handle)) {

@@ -615,6 +615,19 @@ void Table::refresh() {
     readKeys(plan_, currentKey(), false);
 }
 
+void Table::rereadCurrent() {
+    requireBrowse("ler de novo");
+    if (pos_ < 0)
+        return;
+    cache_.remove(currentKey());
+    fetch({currentKey()});
+    if (!cachedRow(currentKey()))
+        throw DbError(QString("O registro de \"%1\" não está mais no banco de dados").arg(tableName_),
+                      DbFault::Vanished);
+    if (!controlsDisabled())
+        emit rowUpdated(pos_);
+}
+
 void Table::setSumField(const QString& name) {
     if (!name.isEmpty()) {
         const Field& f = field(name);

@@ -127,6 +127,9 @@ public:
 
     // Re-reads the keys (other workstations' changes) and stays on the current record.
     void refresh();
+    // Reads the current record again from the database, which must still hold it (another
+    // workstation may have changed it); the rows shown say so.
+    void rereadCurrent();
 
     // While controls are disabled no change notification is sent; enabling sends one reset.
     void disableControls();

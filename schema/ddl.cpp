@@ -45,6 +45,21 @@ QString createIndex(const TableDef& t, const IndexDef& index, const SqlDialect& 
 
 } // namespace
 
+QString createUniqueIndexStatement(const TableDef& t, const UniqueIndexDef& index) {
+    QStringList expressions;
+    for (const QString& e : index.expressions)
+        expressions << '(' + e + ')';
+    QString statement = QString("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                            .arg(quoted(sqlIndexName(t, index)), quoted(t.name), expressions.join(", "));
+    if (!index.where.isEmpty())
+        statement += " WHERE " + index.where;
+    return statement;
+}
+
+QString createIndexStatement(const TableDef& table, const IndexDef& index, const SqlDialect& dialect) {
+    return createIndex(table, index, dialect);
+}
+
 QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,
                                 const SqlDialect& dialect) {
     QList<QPair<QString, QString>> columnTypes;
@@ -62,6 +77,8 @@ QStringList createStatements(const TableDef& table, const SqlDialect& dialect) {
     QStringList statements{createTable(table, dialect)};
     for (const IndexDef& index : table.indexes)
         statements << createIndex(table, index, dialect);
+    for (const UniqueIndexDef& index : table.uniqueIndexes)
+        statements << createUniqueIndexStatement(table, index);
     return statements;
 }
 

@@ -17,6 +17,12 @@ QStringList createStatements(const TableDef& table, const SqlDialect& dialect);
 // its name.
 QStringList remakeIndexStatements(const TableDef& table, const IndexDef& index, const SqlDialect& dialect);
 
+// CREATE INDEX statement for one index of a table.
+QString createIndexStatement(const TableDef& table, const IndexDef& index, const SqlDialect& dialect);
+
+// CREATE UNIQUE INDEX statement for one unique index of a table; the same on both engines.
+QString createUniqueIndexStatement(const TableDef& table, const UniqueIndexDef& index);
+
 // Gives text columns of a table a new width, keeping every value; empty where the engine keeps texts
 // of any length (SQLite).
 QStringList textWidthStatements(const QString& table, const QList<FieldDef>& columns,

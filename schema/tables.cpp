@@ -1,6 +1,7 @@
 #include "schema/tables.h"
 
 #include "platform/dberror.h"
+#include "schema/chequeidentity.h"
 
 namespace tv::schema {
 
@@ -44,7 +45,8 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
 
 // The orders of the cheque list (F6 to F9) carry what its default filter, the holder's name and
 // its total read, so that listing, filtering and adding up read the index alone; the lookups by
-// document keep plain indexes.
+// document and the responsible client's cheques (the counter's warning) keep plain indexes, and the
+// agenda reads the open cheques by due date.
 QList<IndexDef> chequeIndexes() {
     const QStringList listed{"data", "vencimento", "nome", "valor"};
     QList<IndexDef> indexes;
@@ -53,7 +55,16 @@ QList<IndexDef> chequeIndexes() {
         covering.removeAll(order);
         indexes.append({order, {order}, covering});
     }
-    return indexes + singleColumnIndexes({"cnpj", "ie"});
+    indexes += singleColumnIndexes({"cnpj", "ie", "codigo"});
+    indexes.append({"agenda", {"status", "vencimento"}});
+    return indexes;
+}
+
+// A cheque stored twice is refused by its bank data and by its CMC-7 line (schema/chequeidentity,
+// version 4).
+QList<UniqueIndexDef> chequeUniqueIndexes() {
+    return {{chequeIdentityIndex(), chequeIdentityExpressions(), chequeIdentifiedCondition()},
+            {chequeLineIndex(), {"cmc7"}, "cmc7 <> ''"}};
 }
 
 TableDef cheque() {
@@ -69,7 +80,8 @@ TableDef cheque() {
              text("status", 1)},
             "rid",
             true,
-            chequeIndexes()};
+            chequeIndexes(),
+            chequeUniqueIndexes()};
 }
 
 TableDef cliente() {
@@ -180,6 +192,26 @@ TableDef path() {
             {}};
 }
 
+// What happened to a cheque after the counter, one row per event, tied to the cheque by its
+// movement number; the key gives the order in which they were written. The history reads a
+// cheque's events by movement number.
+TableDef ocorrencia() {
+    return {"ocorrencia",
+            {autoInc("codigo"), floating("movimento"), date("data"), text("hora", 8), integer("quem"),
+             text("tipo", 1), integer("alinea"), text("destino", 60), text("destinocnpj", 20),
+             integer("lote"), text("situacao", 20), text("obs", 100)},
+            "codigo",
+            false,
+            {{"movimento", {"movimento", "data"}}, {"lote", {"lote"}}}};
+}
+
+// The Central Bank's reasons for returning a cheque (data/alineas.csv), and whether a cheque
+// returned for one may be presented again.
+TableDef alinea() {
+    return {
+        "alinea", {integer("codigo"), text("descricao", 250), boolean("reapresenta")}, "codigo", false, {}};
+}
+
 // The version of the main database's schema, in its only row (schema/upgrade.h).
 TableDef esquema() {
     return {"esquema", {integer("versao")}, "rid", true, {}};
@@ -216,9 +248,13 @@ QString sqlIndexName(const TableDef& table, const IndexDef& index) {
     return table.name + "_" + index.name;
 }
 
+QString sqlIndexName(const TableDef& table, const UniqueIndexDef& index) {
+    return table.name + "_" + index.name;
+}
+
 const QList<TableDef>& mainTables() {
-    static const QList<TableDef> tables{cheque(),  cliente(), banco(),   cidades(),
-                                        sistema(), funcion(), acessos(), esquema()};
+    static const QList<TableDef> tables{cheque(),  cliente(), banco(),   cidades(),    sistema(),
+                                        funcion(), acessos(), esquema(), ocorrencia(), alinea()};
     return tables;
 }
 

@@ -26,12 +26,21 @@ struct IndexDef {
     QStringList covering = {};
 };
 
+// An index that refuses a second row with the same values of its expressions, among the rows that
+// meet `where` (all rows when empty). The expressions are SQL that both engines evaluate alike.
+struct UniqueIndexDef {
+    QString name;
+    QStringList expressions;
+    QString where;
+};
+
 struct TableDef {
     QString name;
     QList<FieldDef> fields; // the declared fields, in table order; a hidden key is not among them
     QString keyColumn;      // single-column integer primary key, the row identifier
     bool hiddenKey = false; // true: the key is the extra column `keyColumn`, not a declared field
     QList<IndexDef> indexes;
+    QList<UniqueIndexDef> uniqueIndexes = {};
 
     // Case-insensitive; nullptr when the table has no such field.
     const FieldDef* field(const QString& name) const;
@@ -42,6 +51,7 @@ struct TableDef {
 // The name the database knows an index by: index names must be unique per database on both
 // engines, so each carries its table's name.
 QString sqlIndexName(const TableDef& table, const IndexDef& index);
+QString sqlIndexName(const TableDef& table, const UniqueIndexDef& index);
 
 // The shared main database (its tables as the newest schema version makes them) and the
 // workstation's local settings database.

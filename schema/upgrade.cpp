@@ -23,6 +23,15 @@ QStringList widerTexts(const SqlDialect& dialect, const char* table,
     return textWidthStatements(table, columns, dialect);
 }
 
+// The tables of the cheque's life after the counter, and the index that finds a client's cheques.
+QStringList chequeLifeTables(const SqlDialect& dialect) {
+    QStringList statements = createStatements(table("ocorrencia"), dialect);
+    statements << createStatements(table("alinea"), dialect);
+    const TableDef& cheque = table("cheque");
+    statements << createIndexStatement(cheque, *cheque.index("codigo"), dialect);
+    return statements;
+}
+
 // The indexes that carry columns besides their order, made again as the table declares them.
 QStringList coveringIndexes(const SqlDialect& dialect, const char* tableName) {
     const TableDef& t = table(tableName);
@@ -73,6 +82,8 @@ QPair<int, int> runPendingSteps(Database& db) {
             step = &stepTo(reached + 1);
             for (const QString& statement : step->statements(db.sqlDialect()))
                 db.exec(statement);
+            if (step->afterStatements)
+                step->afterStatements(db);
             writeVersion(db, step->version);
             reached = step->version;
         }
@@ -89,7 +100,30 @@ QPair<int, int> runPendingSteps(Database& db) {
     return {found, reached};
 }
 
+QList<QList<StoredCheque>> makeUnlessDuplicated(Database& db) {
+    QList<QList<StoredCheque>> duplicates = duplicateCheques(db);
+    if (!duplicates.isEmpty())
+        return duplicates;
+    const TableDef& cheque = table("cheque");
+    for (const UniqueIndexDef& index : cheque.uniqueIndexes)
+        if (!db.hasIndex(sqlIndexName(cheque, index)))
+            db.exec(createUniqueIndexStatement(cheque, index));
+    return {};
+}
+
 } // namespace
+
+QList<QList<StoredCheque>> indexChequeIdentity(Database& db) {
+    // A database without its cheque table is told so by the first that opens it.
+    if (chequeIdentityIndexed(db) || db.tableColumns("cheque").isEmpty())
+        return {};
+    if (db.inTransaction())
+        return makeUnlessDuplicated(db);
+    Transaction transaction(db);
+    QList<QList<StoredCheque>> duplicates = makeUnlessDuplicated(db);
+    transaction.commit();
+    return duplicates;
+}
 
 const QList<SchemaStep>& schemaSteps() {
     static const QList<SchemaStep> steps{
@@ -99,9 +133,24 @@ const QList<SchemaStep>& schemaSteps() {
          [](const SqlDialect& d) {
              return widerTexts(d, "cheque", {{"fone", 40}, {"agencia", 10}, {"descricao", 65}});
          }},
+        // The events of a cheque after the counter (deposits, returns, hand-overs), the Central
+        // Bank's return reasons, and the responsible client's cheques found by an index.
+        {3, "ocorrência e alínea, e o índice de cheque por código", chequeLifeTables},
+        // The open cheques by due date for the agenda, and the unique indexes that refuse a second
+        // copy of a cheque. A database that holds copies already keeps every row and gets the
+        // unique indexes once they are resolved (indexChequeIdentity, run at every start and by the
+        // admin tool, which lists them).
+        {4, "índice da agenda e índices únicos do cheque",
+         [](const SqlDialect& d) {
+             const TableDef& cheque = table("cheque");
+             return QStringList{createIndexStatement(cheque, *cheque.index("agenda"), d)};
+         },
+         [](Database& db) {
+             indexChequeIdentity(db);
+         }},
         // The list's order indexes hold what its default filter, the holder's name and its total
         // read, so that listing, filtering and adding up read the index alone.
-        {3, "cheque: índices das ordens da lista com as datas, o titular e o valor",
+        {5, "cheque: índices das ordens da lista com as datas, o titular e o valor",
          [](const SqlDialect& d) {
              return coveringIndexes(d, "cheque");
          }},

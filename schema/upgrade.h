@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database.h"
+#include "schema/chequeidentity.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,9 @@ struct SchemaStep {
     int version;    // the version the step brings the database to: the one before, plus 1
     QString change; // what it changes, for messages
     std::function<QStringList(const SqlDialect&)> statements;
+    // What the step does after its statements that depends on the rows the database holds; none
+    // for most steps.
+    std::function<void(Database&)> afterStatements = {};
 };
 const QList<SchemaStep>& schemaSteps();
 int newestSchemaVersion();
@@ -38,6 +42,12 @@ struct SchemaUpgrade {
 // fails rolls the upgrade back, leaving the database as it was; the DbError says which step and
 // why. A database at a newer version than this program knows is left alone.
 SchemaUpgrade upgradeSchema(Database& db);
+
+// Makes the unique indexes of a cheque's identity (schema/chequeidentity), unless the database
+// holds copies of a cheque, which are then given back, all kept as they are: the indexes are made
+// at the first call after they are resolved. Empty once the indexes exist. Runs in the caller's
+// transaction when one is open, in one of its own otherwise.
+QList<QList<StoredCheque>> indexChequeIdentity(Database& db);
 
 // Records the newest version in a database whose tables were just made as mainTables() declares
 // them.

@@ -5,13 +5,13 @@ cmake_minimum_required(VERSION 3.25)
 # Run by the build (cmake -DSOURCE_DIR=... -P floors.cmake); a broken floor fails it and says where.
 
 # The folders from the ground up, each with the folders below it that it may include besides itself
-# (docs/architecture.md): a floor rests on the floors below it; app/ and tools/ stand side by side,
-# and so do platform/widgets/ and platform/report/.
+# (docs/architecture.md): a floor rests on the floors below it; app/ and tools/ stand side by side.
+# The report engine's windows stand on the widget helpers.
 set(floors
   "util:"
   "platform:util"
   "platform/widgets:util,platform"
-  "platform/report:util,platform"
+  "platform/report:util,platform,platform/widgets"
   "schema:util,platform"
   "app:util,platform,schema"
   "tools:util,platform,schema"

@@ -3,8 +3,9 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev
   postgresql-15 postgresql-client-15
   poppler-utils fonts-liberation xvfb xauth imagemagick

@@ -1,23 +1,31 @@
 #include "tools/commands.h"
 
+#include "schema/chequeidentity.h"
 #include "schema/upgrade.h"
 #include "tools/adminerror.h"
 #include "tools/commandline.h"
+#include "tools/confirmation.h"
 #include "tools/csvreader.h"
 #include "tools/datagenerator.h"
 #include "tools/demodata.h"
 #include "tools/maindatabase.h"
+#include "tools/progress.h"
 #include "tools/referenceimport.h"
 #include "tools/secretinput.h"
+#include "tools/serverdump.h"
+#include "tools/sqlitecopy.h"
 #include "tools/useraccounts.h"
 #include "tools/workstationsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <optional>
 
 namespace tv::admin {
 
@@ -25,6 +33,27 @@ namespace {
 
 // The bank and city lists of the project's data/ folder, built into the program.
 const QString shippedListsDir = QStringLiteral(":/listas");
+
+// The lists an installed program ships under its own prefix (/usr/share/tarvolin beside
+// /usr/bin), which the package updates; empty when the program runs from its build folder.
+QString installedListsDir() {
+    const QDir lists(QCoreApplication::applicationDirPath() + "/../share/tarvolin");
+    if (lists.exists("bancos.csv") && lists.exists("cidades.csv"))
+        return QDir::cleanPath(lists.absolutePath());
+    return QString();
+}
+
+// Where the bank and city lists come from: --data-dir, TARVOLIN_DATA_DIR, the installed lists,
+// else the lists built into this program.
+QString listsDir(const CommandArguments& a) {
+    QString dataDir = a.has("data-dir") ? a.required("data-dir")
+                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
+    if (dataDir.isEmpty())
+        dataDir = installedListsDir();
+    if (dataDir.isEmpty())
+        dataDir = shippedListsDir;
+    return dataDir;
+}
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -53,25 +82,44 @@ QString describe(const WorkstationSettings& s) {
         .arg(s.database, s.serverAddress.isEmpty() ? s.serverHost : s.serverAddress, s.port, s.user);
 }
 
-// A bank or city list read and checked, before anything is written.
-ReferenceList readList(const QString& path, bool banks) {
-    const CsvTable csv = CsvTable::readFile(existingFile(path));
-    return banks ? ReferenceList::banks(csv) : ReferenceList::cities(csv);
+// The lists the tool imports: the file's name among the shipped lists, how it is read, and the
+// words for messages.
+struct ListKind {
+    const char* file;
+    ReferenceList (*read)(const CsvTable&);
+    const char* singular;
+    const char* plural;
+};
+const ListKind kBanks{"bancos.csv", ReferenceList::banks, "bank", "banks"};
+const ListKind kCities{"cidades.csv", ReferenceList::cities, "city", "cities"};
+const ListKind kReturnReasons{"alineas.csv", ReferenceList::returnReasons, "return reason", "return reasons"};
+
+// A list read and checked, before anything is written.
+ReferenceList readList(const QString& path, const ListKind& kind) {
+    return kind.read(CsvTable::readFile(existingFile(path)));
 }
 
-void importReference(const QStringList& args, bool banks) {
+// The return reasons built into this program: every database needs them for its returns.
+ReferenceList shippedReturnReasons() {
+    return readList(QDir(shippedListsDir).absoluteFilePath(kReturnReasons.file), kReturnReasons);
+}
+
+void importReference(const QStringList& args, const ListKind& kind) {
     const CommandArguments a(args, {{"allow-empty", false}}, {"DIR", "FILE.csv"});
     const QString dir = absoluteDir(a.positional(0));
-    const ReferenceList list = readList(a.positional(1), banks);
+    const ReferenceList list = readList(a.positional(1), kind);
     // A file cut short by the program that exported it must not empty the list unnoticed.
     if (list.isEmpty() && !a.has("allow-empty"))
         throw AdminError(QString("%1 has no rows after its header; the %2 list is left as it is (use "
                                  "--allow-empty to empty it)")
-                             .arg(a.positional(1), banks ? "bank" : "city"));
+                             .arg(a.positional(1), kind.singular));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
-    const qint64 n = ReferenceImporter(main.open()).replace(list);
-    out() << QString("Imported %1 %2 into %3").arg(n).arg(banks ? "banks" : "cities", main.description())
-          << Qt::endl;
+    TerminalProgress bar(QString("Importing %1").arg(kind.plural));
+    ReferenceImporter importer(main.open());
+    importer.setProgress(bar.report());
+    const qint64 n = importer.replace(list);
+    bar.finish();
+    out() << QString("Imported %1 %2 into %3").arg(n).arg(kind.plural, main.description()) << Qt::endl;
 }
 
 // The server part of the settings: --server, --port, --user, --database and --host-name.
@@ -91,6 +139,15 @@ void readServerSettings(const CommandArguments& a, WorkstationSettings& s) {
     s.database = a.required("database");
     requirePlainDatabaseName(s.database);
     s.password = readSecret("TARVOLIN_DB_PASSWORD", QString("Password of %1 on the server: ").arg(s.user));
+}
+
+ServerDump::Login serverLogin(const MainDatabase& main) {
+    const WorkstationSettings& s = main.settings();
+    return {main.serverHost(), s.port.trimmed().toInt(), s.user, s.password, s.database};
+}
+
+QString fileSize(const QString& file) {
+    return QLocale::c().formattedDataSize(QFileInfo(file).size(), 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -130,21 +187,48 @@ int settingsCommand(const QStringList& args) {
 }
 
 int createCommand(const QStringList& args) {
-    const CommandArguments a(args, {{"force", false}}, {"DIR"});
+    const CommandArguments a(args, {{"force", false}, {"lists", false}, {"data-dir", true}}, {"DIR"});
+    a.refuseUnless(a.has("lists"), {"data-dir"}, "applies to --lists only");
     const QString dir = absoluteDir(a.positional(0));
+    // The lists are read and checked before the database is made.
+    const ReferenceList reasons = shippedReturnReasons();
+    std::optional<ReferenceList> banks, cities;
+    if (a.has("lists")) {
+        const QString lists = listsDir(a);
+        banks = readList(QDir(lists).absoluteFilePath(kBanks.file), kBanks);
+        cities = readList(QDir(lists).absoluteFilePath(kCities.file), kCities);
+    }
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     main.create(a.has("force"));
-    out() << "Created " << main.description() << Qt::endl;
+    ReferenceImporter importer(main.open());
+    const qint64 reasonCount = importer.replace(reasons);
+    if (banks && cities) {
+        const qint64 bankCount = importer.replace(*banks);
+        const qint64 cityCount = importer.replace(*cities);
+        out() << QString("Created %1 with %2 banks, %3 cities and %4 return reasons")
+                     .arg(main.description())
+                     .arg(bankCount)
+                     .arg(cityCount)
+                     .arg(reasonCount)
+              << Qt::endl;
+    } else {
+        out() << "Created " << main.description() << " with " << reasonCount << " return reasons" << Qt::endl;
+    }
     return 0;
 }
 
 int importBanksCommand(const QStringList& args) {
-    importReference(args, true);
+    importReference(args, kBanks);
     return 0;
 }
 
 int importCitiesCommand(const QStringList& args) {
-    importReference(args, false);
+    importReference(args, kCities);
+    return 0;
+}
+
+int importReturnReasonsCommand(const QStringList& args) {
+    importReference(args, kReturnReasons);
     return 0;
 }
 
@@ -160,7 +244,11 @@ int generateCommand(const QStringList& args) {
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     QElapsedTimer timer;
     timer.start();
-    const GenerateSummary done = DataGenerator(main.open()).run(request);
+    TerminalProgress bar("Generating");
+    DataGenerator generator(main.open());
+    generator.setProgress(bar.report());
+    const GenerateSummary done = generator.run(request);
+    bar.finish();
     QString clients = QString("%1 clients").arg(done.clients);
     if (done.clients > 0)
         clients += QString(" (codes %1 to %2)").arg(done.firstClientCode).arg(done.lastClientCode);
@@ -215,15 +303,16 @@ int demoCommand(const QStringList& args) {
                              {"DIR"});
     if (a.has("passwords") && a.has("no-passwords"))
         throw UsageError("give --passwords or --no-passwords, not both");
-    QString dataDir = a.has("data-dir") ? a.required("data-dir")
-                                        : QProcessEnvironment::systemEnvironment().value("TARVOLIN_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = shippedListsDir; // the lists built into this program
+    const QString dataDir = listsDir(a);
     // Everything is read and checked before anything is written.
-    const QString banksFile = QDir(dataDir).absoluteFilePath("bancos.csv");
-    const QString citiesFile = QDir(dataDir).absoluteFilePath("cidades.csv");
-    const ReferenceList banks = readList(banksFile, true);
-    const ReferenceList cities = readList(citiesFile, false);
+    const QString banksFile = QDir(dataDir).absoluteFilePath(kBanks.file);
+    const QString citiesFile = QDir(dataDir).absoluteFilePath(kCities.file);
+    const ReferenceList banks = readList(banksFile, kBanks);
+    const ReferenceList cities = readList(citiesFile, kCities);
+    // A folder of lists without its own return reasons takes the shipped ones.
+    const QString reasonsFile = QDir(dataDir).absoluteFilePath(kReturnReasons.file);
+    const ReferenceList reasons =
+        QFileInfo::exists(reasonsFile) ? readList(reasonsFile, kReturnReasons) : shippedReturnReasons();
     if (banks.isEmpty() || cities.isEmpty())
         throw AdminError(QString("%1 has no rows after its header: a demo needs banks and cities")
                              .arg(banks.isEmpty() ? banksFile : citiesFile));
@@ -251,18 +340,21 @@ int demoCommand(const QStringList& args) {
     ReferenceImporter importer(main.open());
     const qint64 bankCount = importer.replace(banks);
     const qint64 cityCount = importer.replace(cities);
+    const qint64 reasonCount = importer.replace(reasons);
     DemoData::writeLogo(dir);
     const DemoData::Summary demo = DemoData(main.open(), QDate::currentDate()).seed(s.dataDir);
 
     out() << "Demo working directory " << dir << ":\n"
           << "  dblocal.db                settings: " << describe(s) << ", passwords "
           << (s.askPasswords ? "asked" : "not asked") << "\n"
-          << QString("  %5 %1 banks, %2 cities, %3 clients, %4 cheques, a company record\n")
+          << QString("  %5 %1 banks, %2 cities, %6 return reasons, %3 clients, %4 cheques, a company "
+                     "record\n")
                  .arg(bankCount)
                  .arg(cityCount)
                  .arg(demo.clients)
                  .arg(demo.cheques)
                  .arg((s.local ? QString("dados/banco.db") : s.database).leftJustified(25))
+                 .arg(reasonCount)
           << "  dados/dados/documentos/   documents of clients 1 and " << DemoData::alertClient << "\n"
           << "Users (demo passwords, for trying the program only):\n";
     for (const UserAccount& u : DemoData::users()) {
@@ -282,11 +374,38 @@ int demoCommand(const QStringList& args) {
     return 0;
 }
 
+namespace {
+
+// The cheques stored more than once, which keep the database from refusing a new copy; none once
+// the unique indexes are made. Gives whether there were any.
+bool reportDuplicates(Database& db, const QString& description) {
+    const auto duplicates = schema::indexChequeIdentity(db);
+    if (duplicates.isEmpty())
+        return false;
+    out() << QString("%1 holds %2 cheque(s) entered more than once; every row is kept, and the database "
+                     "refuses new copies only once these are resolved (delete or correct the copies, then "
+                     "run duplicates or start the program again):")
+                 .arg(description)
+                 .arg(duplicates.size())
+          << Qt::endl;
+    for (const QString& line : schema::describeDuplicates(duplicates))
+        out() << line << Qt::endl;
+    return true;
+}
+
+} // namespace
+
 int upgradeCommand(const QStringList& args) {
     const CommandArguments a(args, {}, {"DIR"});
     const QString dir = absoluteDir(a.positional(0));
     MainDatabase main(SettingsDatabase(dir).read(), dir);
     const schema::SchemaUpgrade done = schema::upgradeSchema(main.open());
+    // A database that has just got its table of return reasons gets the shipped ones.
+    const qint64 reasons = ReferenceImporter(main.open()).fillIfEmpty(shippedReturnReasons());
+    if (reasons > 0)
+        out() << QString("Imported %1 return reasons into %2").arg(reasons).arg(main.description())
+              << Qt::endl;
+    reportDuplicates(main.open(), main.description());
     if (done.from == done.to)
         out()
             << QString("%1 is at schema version %2: nothing to upgrade").arg(main.description()).arg(done.to)
@@ -296,6 +415,83 @@ int upgradeCommand(const QStringList& args) {
                      .arg(main.description())
                      .arg(done.from)
                      .arg(done.to)
+              << Qt::endl;
+    return 0;
+}
+
+int discardCommand(const QStringList& args) {
+    const CommandArguments a(args, {}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    main.discardUnused();
+    out() << "Dropped " << main.description() << Qt::endl;
+    return 0;
+}
+
+int backupCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"force", false}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString target = absoluteDir(a.positional(1));
+    if (QFileInfo::exists(target) && !a.has("force"))
+        throw AdminError(target + " already exists (use --force to replace it)");
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        throw AdminError("the folder of " + target + " does not exist");
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    TerminalProgress bar("Backing up");
+    if (main.settings().local) {
+        sqlitecopy::backup(main.localFile(), target, bar.report());
+    } else {
+        const auto maintenance = main.openMaintenance();
+        ServerDump(serverLogin(main), *maintenance).backup(main.open(), target, bar.report());
+    }
+    bar.finish();
+    out() << QString("Backed up %1 into %2 (%3)").arg(main.description(), target, fileSize(target))
+          << Qt::endl;
+    return 0;
+}
+
+int restoreCommand(const QStringList& args) {
+    const CommandArguments a(args, {{"yes", false}, {"wait", true}}, {"DIR", "FILE"});
+    const QString dir = absoluteDir(a.positional(0));
+    const QString file = absoluteDir(a.positional(1));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    std::unique_ptr<Database> maintenance;
+    std::unique_ptr<ServerDump> dump;
+    // The file is checked before the question: a file that cannot be restored is refused at once.
+    if (main.settings().local) {
+        sqlitecopy::check(file);
+    } else {
+        maintenance = main.openMaintenance();
+        dump = std::make_unique<ServerDump>(serverLogin(main), *maintenance);
+        dump->check(file);
+    }
+    if (!a.has("yes") &&
+        !confirm(QString("Replace %1 with the backup %2? Everything written to it since that backup is lost, "
+                         "and the workstations using it should be closed first.")
+                     .arg(main.description(), file),
+                 "--yes"))
+        throw AdminError("nothing was restored");
+    TerminalProgress bar("Restoring");
+    if (main.settings().local) {
+        main.makeDataDirectory();
+        sqlitecopy::restore(file, main.localFile(), bar.report(),
+                            int(a.number("wait", 1, 3600, sqlitecopy::defaultWaitSecs)));
+    } else {
+        dump->restore(file, bar.report());
+    }
+    bar.finish();
+    out() << QString("Restored %1 from %2").arg(main.description(), file) << Qt::endl;
+    return 0;
+}
+
+int duplicatesCommand(const QStringList& args) {
+    const CommandArguments a(args, {}, {"DIR"});
+    const QString dir = absoluteDir(a.positional(0));
+    MainDatabase main(SettingsDatabase(dir).read(), dir);
+    Database& db = main.open();
+    schema::upgradeSchema(db);
+    if (!reportDuplicates(db, main.description()))
+        out() << QString("%1 holds no cheque entered twice: it refuses new copies").arg(main.description())
               << Qt::endl;
     return 0;
 }
@@ -317,14 +513,27 @@ Commands:
       a copied or moved working directory uses its own copy; one outside stays absolute.
       --no-passwords lets the program start without a login. The server password is read from
       TARVOLIN_DB_PASSWORD or asked for.
-  create DIR [--force]
-      Creates the main database that DIR's settings name, with all its tables and indexes.
+  create DIR [--force] [--lists [--data-dir PATH]]
+      Creates the main database that DIR's settings name, with all its tables and indexes and
+      the return reasons built into this program. --lists also fills its bank and city lists,
+      from the same place as demo takes them.
   upgrade DIR
       Brings the main database that DIR's settings name to this version's schema, keeping every
-      row (the program does it too when it starts). A failed step changes nothing.
+      row (the program does it too when it starts). A failed step changes nothing. An empty
+      table of return reasons gets the ones built into this program.
+  discard DIR
+      Drops the main database that DIR's settings name, as create made it: one that holds a
+      cheque, a client or a user is refused (a first start given up removes what it made).
+  duplicates DIR
+      Lists the cheques that the main database holds more than once (the same bank, agency,
+      account and number, or the same CMC-7 line). Such a database keeps every row and refuses
+      new copies only once they are resolved: then this command, an upgrade or the program's
+      start makes the indexes that refuse them.
   import-banks DIR FILE.csv [--allow-empty]      (columns codigo,banco,pagina)
   import-cities DIR FILE.csv [--allow-empty]     (columns id,uf,cidade)
-      Replace the bank list or the city list with the rows of the file, which is UTF-8 or, when
+  import-alineas DIR FILE.csv [--allow-empty]    (columns codigo,descricao,reapresenta)
+      Replace the bank list, the city list or the Central Bank's return reasons (reapresenta S
+      or N: whether a returned cheque may be presented again) with the rows of the file, which is UTF-8 or, when
       it is not valid UTF-8, Windows-1252 (a spreadsheet's export). Every row is checked first
       (codes once each, no control characters, texts that fit); a bad file changes nothing. A
       file with only its header row is refused unless --allow-empty is given, which empties the
@@ -332,16 +541,32 @@ Commands:
   generate DIR [--cheques N] [--clients M] [--seed S]
       Adds M random clients and N random cheques charged to the clients (for benchmarks).
   user DIR --code C --name NAME --login LOGIN [--access 180,181] [--force]
-      Adds a user with access codes (180: enter the program, 181: delete cheques). The password
+      Adds a user with access codes (180: enter the program, 181: delete cheques, 182: record
+      a cheque's return, redemption or write-off). The password
       is read from TARVOLIN_USER_PASSWORD or asked for; login and password are kept upper-case.
   demo DIR [--passwords | --no-passwords] [--data-dir PATH] [--force]
            [--server HOST --port PORT --user USER --database NAME [--host-name NAME]]
       Makes DIR a ready working directory with demo data, in local mode or, with --server, on a
-      PostgreSQL server (password as for settings). The banks and cities are the lists built
-      into this program, or PATH/bancos.csv and PATH/cidades.csv (or TARVOLIN_DATA_DIR's).
+      PostgreSQL server (password as for settings). The banks and cities are PATH/bancos.csv
+      and PATH/cidades.csv (or TARVOLIN_DATA_DIR's), else the lists installed with this program
+      (share/tarvolin beside its bin folder), else the lists built into it.
+  backup DIR FILE [--force]
+      Writes a copy of the main database that DIR's settings name into FILE, while workstations
+      go on using it: every change saved before the backup starts is in it. Local mode: a SQLite
+      file, checked with integrity_check; server mode: pg_dump's custom format (the PostgreSQL
+      client programs of the server's version, from Debian's postgresql-client).
+  restore DIR FILE [--yes] [--wait SECONDS]
+      Puts a backup made by the backup command in place of the main database that DIR's settings
+      name, after asking for confirmation (--yes: without asking, for scripts). A file that is not
+      such a backup, or that fails its check, is refused and nothing changes. The backup is
+      written beside the database first and takes its place in one step: if the restore stops,
+      the database is the old one. Close the workstations first: on a server their connections
+      are ended. Local mode: while another connection is writing to the database the restore
+      waits for it, up to SECONDS (60) without progress, then stops with the database as it was.
   help
       Shows this text.
 
+generate, the imports, backup and restore draw a progress bar when the output is a terminal.
 Nothing that exists is overwritten unless --force is given. Passwords are never taken on the
 command line.
 Exit status: 0 done, 1 failed, 2 wrong usage.

@@ -11,10 +11,15 @@ int settingsCommand(const QStringList& args);
 int createCommand(const QStringList& args);
 int importBanksCommand(const QStringList& args);
 int importCitiesCommand(const QStringList& args);
+int importReturnReasonsCommand(const QStringList& args);
 int generateCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int demoCommand(const QStringList& args);
 int upgradeCommand(const QStringList& args);
+int discardCommand(const QStringList& args);
+int backupCommand(const QStringList& args);
+int restoreCommand(const QStringList& args);
+int duplicatesCommand(const QStringList& args);
 
 QString usageText();
 

@@ -1,8 +1,8 @@
 #include "tools/datagenerator.h"
 
 #include "platform/dberror.h"
-#include "platform/transaction.h"
 #include "platform/sqldialect.h"
+#include "platform/transaction.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 #include "tools/bulkinserter.h"
@@ -21,10 +21,12 @@ public:
     IndexesSuspended(Database& db, const schema::TableDef& table, qint64 rowsToAdd) : db_(db), table_(table) {
         const qint64 present =
             db.selectValue(QString("SELECT COUNT(*) FROM \"%1\"").arg(table.name)).toLongLong();
-        active_ = rowsToAdd > present && !table.indexes.isEmpty();
+        active_ = rowsToAdd > present && (!table.indexes.isEmpty() || !table.uniqueIndexes.isEmpty());
         if (!active_)
             return;
         for (const schema::IndexDef& index : table.indexes)
+            db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
+        for (const schema::UniqueIndexDef& index : table.uniqueIndexes)
             db.exec(QString("DROP INDEX \"%1\"").arg(schema::sqlIndexName(table, index)));
     }
 
@@ -54,6 +56,8 @@ GenerateSummary DataGenerator::run(const GenerateRequest& request) {
     if (!cities.isEmpty())
         cities.swapItemsAt(0, people.below(int(cities.size()))); // the shop's own town comes first
     GenerateSummary summary;
+    rowsAsked_ = request.clients + request.cheques;
+    rowsDone_ = 0;
     Transaction t(db_);
     if (request.clients > 0) {
         const qint64 first = db_.selectValue("SELECT COALESCE(MAX(codigo), 0) + 1 FROM cliente").toLongLong();
@@ -105,8 +109,10 @@ qint64 DataGenerator::insertClients(ClientRowMaker& maker, qint64 firstCode, qin
     const schema::TableDef& table = schema::table("cliente");
     IndexesSuspended indexes(db_, table, count);
     BulkInserter inserter(db_, table, ClientRow::columns());
-    for (qint64 i = 0; i < count; ++i)
+    for (qint64 i = 0; i < count; ++i) {
         inserter.add(maker.make(firstCode + i).values());
+        rowWritten();
+    }
     inserter.flush();
     indexes.restore();
     // Codes were given explicitly; the codes the database draws must continue after them.
@@ -118,10 +124,18 @@ void DataGenerator::insertCheques(ChequeRowMaker& maker, qint64 firstMovement, q
     const schema::TableDef& table = schema::table("cheque");
     IndexesSuspended indexes(db_, table, count);
     BulkInserter inserter(db_, table, ChequeRow::columns());
-    for (qint64 i = 0; i < count; ++i)
+    for (qint64 i = 0; i < count; ++i) {
         inserter.add(maker.make(double(firstMovement + i)).values());
+        rowWritten();
+    }
     inserter.flush();
     indexes.restore();
+}
+
+void DataGenerator::rowWritten() {
+    constexpr qint64 reportEvery = 1000;
+    if (++rowsDone_ % reportEvery == 0 && progress_)
+        progress_(rowsDone_, rowsAsked_);
 }
 
 } // namespace tv::admin

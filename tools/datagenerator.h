@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database.h"
+#include "tools/progress.h"
 #include "tools/registerrows.h"
 
 #include <QDate>
@@ -29,6 +30,8 @@ class DataGenerator {
 public:
     explicit DataGenerator(Database& db) : db_(db) {}
     GenerateSummary run(const GenerateRequest& request);
+    // Hears the rows written, clients then cheques, of all the rows asked for.
+    void setProgress(ProgressReport progress) { progress_ = std::move(progress); }
 
 private:
     QList<City> loadCities();
@@ -36,8 +39,12 @@ private:
     QList<qint64> loadClientCodes();
     qint64 insertClients(ClientRowMaker& maker, qint64 firstCode, qint64 count);
     void insertCheques(ChequeRowMaker& maker, qint64 firstMovement, qint64 count);
+    void rowWritten();
 
     Database& db_;
+    ProgressReport progress_;
+    qint64 rowsAsked_ = 0;
+    qint64 rowsDone_ = 0;
 };
 
 } // namespace tv::admin

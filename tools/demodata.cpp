@@ -45,7 +45,7 @@ QList<Bank> banksOf(Database& db) {
 } // namespace
 
 const QList<UserAccount>& DemoData::users() {
-    static const QList<UserAccount> list{{1, "SUPERVISOR", "SUPERVISOR", "123", {180, 181}},
+    static const QList<UserAccount> list{{1, "SUPERVISOR", "SUPERVISOR", "123", {180, 181, 182}},
                                          {2, "OPERADOR DE CAIXA", "CAIXA", "123", {180}},
                                          {3, "VISITANTE", "VISITA", "123", {}}};
     return list;
@@ -57,6 +57,8 @@ DemoData::Summary DemoData::seed(const QString& dataDir) {
     insertCompany();
     summary.clients = insertClients();
     summary.cheques = insertCheques();
+    // Before the pictures, so that no cheque row carrying one is written twice.
+    summary.situations = insertSituations();
     addChequePictures();
     t.commit();
     UserAccounts accounts(db_);
@@ -134,6 +136,10 @@ int DemoData::insertCheques() {
             r.cidade = c.at(6).toString();
         }
         r.status = r.vencimento < today_.addDays(-3) ? "D" : "A";
+        // A returned cheque still in the shop's hands is one the counter warns of: the demo keeps
+        // those apart, with their history, on a holder nobody else is.
+        if (r.status == "A" && !r.bom.isNull() && !r.bom.toBool())
+            r.bom = QVariant();
         // Entered before the movement counter was kept: no number, and the counter starts at 0.
         QVariantList values = r.values();
         values[ChequeRow::columns().indexOf("movimento")] = QVariant();
@@ -141,6 +147,86 @@ int DemoData::insertCheques() {
     }
     inserter.flush();
     return int(inserter.rowsWritten());
+}
+
+// The cheque's life after the counter, as the events table stores it: the kind's letter, the
+// return reason, the words of the situation it left. A few of the demo's cheques stand in each
+// situation with the history that brought them there; returns in the shop's hands are kept apart
+// on a holder of their own, whom no client answers for, so that only she is warned of.
+int DemoData::insertSituations() {
+    struct Event {
+        const char* tipo;
+        int alinea;
+        const char* situacao;
+    };
+    struct Situation {
+        const char* status;
+        QVariant bom;
+        QList<Event> events;
+    };
+    const Event deposit{"D", 0, "Depositado"};
+    const QList<Situation> atTheBank{
+        {"D", QVariant(), {deposit}},
+        {"D", QVariant(), {deposit}},
+        {"D", true, {deposit, {"C", 0, "Compensado"}}},
+        {"D", false, {deposit, {"V", 11, "Devolvido 11"}, {"R", 0, "Reapresentado"}}},
+        {"D", QVariant(), {{"P", 0, "Repassado"}}},
+        {"D", true, {deposit, {"V", 21, "Devolvido 21"}, {"G", 0, "Resgatado"}}},
+        {"D",
+         false,
+         {deposit,
+          {"V", 11, "Devolvido 11"},
+          {"R", 0, "Reapresentado"},
+          {"V", 12, "Devolvido 12"},
+          {"B", 0, "Baixado"}}},
+    };
+    const Situation returned{"A", false, {deposit, {"V", 11, "Devolvido 11"}}};
+
+    QList<QPair<qint64, Situation>> cheques;
+    const auto deposited =
+        db_.select("SELECT rid FROM cheque WHERE status = 'D' AND valor IS NOT NULL ORDER BY rid");
+    for (qsizetype i = 0; i < atTheBank.size() && i < deposited.size(); ++i)
+        cheques.append({deposited.at(i).at(0).toLongLong(), atTheBank.at(i)});
+    const QVariant open =
+        db_.selectValue("SELECT MAX(rid) FROM cheque WHERE status = 'A' AND codigo IS NULL AND "
+                        "valor IS NOT NULL");
+    if (!open.isNull()) {
+        cheques.append({open.toLongLong(), returned});
+        db_.exec("UPDATE cheque SET cnpj = ?, ie = NULL WHERE rid = ?", {"731.849.260-87", open});
+    }
+
+    const QString conta = QStringLiteral("BANCO DO BRASIL AG 1234-5 CC 67890-1");
+    const QVariantList supplier =
+        db_.select("SELECT nome, cnpj FROM cliente WHERE codigo = ?", {supplierClient}).value(0);
+    // Numbered below the counter's range, as the business's other software numbered them: the
+    // cheques the program numbers, from 1 up, never meet them.
+    double movimento = 0;
+    for (const auto& [rid, situation] : cheques) {
+        --movimento;
+        db_.exec("UPDATE cheque SET movimento = ?, status = ?, bom = ? WHERE rid = ?",
+                 {movimento, situation.status,
+                  situation.bom.isNull() ? QVariant() : db_.toStorage(situation.bom, FieldType::Boolean),
+                  rid});
+        // One event a few days after the other, the last of them two days ago.
+        QDate day = today_.addDays(-2 - 3 * int(situation.events.size() - 1));
+        for (const Event& e : situation.events) {
+            const QString tipo = QString::fromLatin1(e.tipo);
+            const bool deposited = tipo == "D" || tipo == "R";
+            const bool handed = tipo == "P";
+            db_.exec("INSERT INTO ocorrencia (movimento, data, hora, quem, tipo, alinea, destino, "
+                     "destinocnpj, lote, "
+                     "situacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {movimento, db_.toStorage(day, FieldType::Date), "10:00:00", 1, tipo,
+                      e.alinea > 0 ? QVariant(e.alinea) : QVariant(),
+                      deposited ? QVariant(conta)
+                      : handed  ? supplier.value(0)
+                                : QVariant(),
+                      handed ? supplier.value(1) : QVariant(), tipo == "D" ? QVariant(1) : QVariant(),
+                      QString::fromUtf8(e.situacao)});
+            day = day.addDays(3);
+        }
+    }
+    return int(cheques.size());
 }
 
 // The pictures are drawn from each cheque's own data, so the sheet shows the cheque it lists.

@@ -11,7 +11,10 @@ namespace tv::admin {
 // A small, fixed data set to try the program with: a company, three users with different rights,
 // about twenty clients (one blocked, one with an alert) and forty cheques around today, with the
 // odd cases the program must show well (no value, returned, no client, a client that is gone).
-// Some cheques carry the picture of the cheque, for the cheque sheet.
+// Some cheques carry the picture of the cheque, for the cheque sheet, and a few stand in each
+// situation after the counter, with their history: deposited on one slip, compensated, returned
+// (alínea 11, not resolved, on a holder of her own), presented again, handed to the supplier,
+// redeemed, written off.
 class DemoData {
 public:
     DemoData(Database& db, QDate today) : db_(db), today_(today) {}
@@ -19,6 +22,7 @@ public:
     struct Summary {
         int clients = 0;
         int cheques = 0;
+        int situations = 0; // cheques with a history after the counter
     };
     // Fills a freshly created main database; `dataDir` receives the client documents.
     Summary seed(const QString& dataDir);
@@ -34,6 +38,7 @@ private:
     void insertCompany();
     int insertClients();
     int insertCheques();
+    int insertSituations();
     void addChequePictures();
     void writeDocuments(const QString& dataDir);
 

@@ -26,10 +26,15 @@ int main(int argc, char* argv[]) {
                                           {"create", tv::admin::createCommand},
                                           {"import-banks", tv::admin::importBanksCommand},
                                           {"import-cities", tv::admin::importCitiesCommand},
+                                          {"import-alineas", tv::admin::importReturnReasonsCommand},
                                           {"generate", tv::admin::generateCommand},
                                           {"user", tv::admin::userCommand},
                                           {"demo", tv::admin::demoCommand},
-                                          {"upgrade", tv::admin::upgradeCommand}};
+                                          {"upgrade", tv::admin::upgradeCommand},
+                                          {"discard", tv::admin::discardCommand},
+                                          {"backup", tv::admin::backupCommand},
+                                          {"restore", tv::admin::restoreCommand},
+                                          {"duplicates", tv::admin::duplicatesCommand}};
     const QStringList args = app.arguments().mid(1);
     const QString name = args.value(0);
     if (name == "help" || name == "--help" || name == "-h") {

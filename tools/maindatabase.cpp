@@ -86,8 +86,7 @@ void MainDatabase::create(bool replace) {
                 throw AdminError(description() + " already exists (use --force to replace it)");
             dropLocalFile();
         }
-        if (!QDir().mkpath(dataDirectory()))
-            throw AdminError("cannot create the data directory " + dataDirectory());
+        makeDataDirectory();
         db_->openCreatingFile();
     } else {
         createOnServer(replace);
@@ -96,6 +95,26 @@ void MainDatabase::create(bool replace) {
     createTables(*db_, schema::mainTables());
     schema::recordNewestSchemaVersion(*db_);
     insertCompanyRecord();
+}
+
+void MainDatabase::discardUnused() {
+    Database& db = open();
+    for (const QString& table : {QString("cheque"), QString("cliente"), QString("funcion")})
+        if (db.selectValue(QString("SELECT 1 FROM %1 LIMIT 1").arg(table)).isValid())
+            throw AdminError(description() + " holds data (table " + table + "): it is kept");
+    if (settings_.local) {
+        dropLocalFile();
+        return;
+    }
+    requirePlainDatabaseName(settings_.database);
+    db.close();
+    std::unique_ptr<Database> maintenance = openMaintenance();
+    maintenance->exec(QString("DROP DATABASE %1").arg(settings_.database));
+}
+
+void MainDatabase::makeDataDirectory() {
+    if (!QDir().mkpath(dataDirectory()))
+        throw AdminError("cannot create the data directory " + dataDirectory());
 }
 
 void MainDatabase::dropLocalFile() {
@@ -118,10 +137,21 @@ void MainDatabase::createOnServer(bool replace) {
             throw AdminError(description() + " already exists (use --force to replace it)");
         maintenance.exec(QString("DROP DATABASE %1 WITH (FORCE)").arg(settings_.database));
     }
-    // Byte order for texts, as SQLite compares them; Unicode case rules for upper() and lower().
+    createServerDatabase(maintenance, settings_.database);
+}
+
+void createServerDatabase(Database& maintenance, const QString& name) {
+    requirePlainDatabaseName(name);
     maintenance.exec(QString("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
                              "LC_CTYPE 'C.UTF-8'")
-                         .arg(settings_.database));
+                         .arg(name));
+}
+
+std::unique_ptr<Database> MainDatabase::openMaintenance() {
+    auto maintenance = std::make_unique<Database>(session_, maintenanceDatabase);
+    maintenance->remoteDatabase = maintenanceDatabase;
+    maintenance->open();
+    return maintenance;
 }
 
 // The company record is a single row that the movement counter lives in.

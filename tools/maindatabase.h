@@ -25,8 +25,19 @@ public:
     // company record. An existing database is refused unless `replace`, which drops it first.
     // Leaves the database open.
     void create(bool replace);
+    // Drops the database when it holds nothing that anybody entered (no cheque, client or user),
+    // as create left it; throws AdminError, keeping it, otherwise.
+    void discardUnused();
     // Opens the existing database. Throws DbError when it cannot.
     Database& open();
+    const WorkstationSettings& settings() const { return settings_; }
+    // Local mode: the SQLite file.
+    QString localFile() const { return db_->filePath(); }
+    // Local mode: creates the data directory when it is missing.
+    void makeDataDirectory();
+    // Server mode: the host connected to, and a connection to the server's maintenance database.
+    QString serverHost() const { return session_.serverHost(); }
+    std::unique_ptr<Database> openMaintenance();
 
 private:
     QString dataDirectory() const;
@@ -43,5 +54,9 @@ private:
 // Server database names go into CREATE DATABASE, where they cannot be bound, so only plain
 // lower-case identifiers are accepted. Throws AdminError otherwise.
 void requirePlainDatabaseName(const QString& name);
+
+// Creates an empty database on the server (`maintenance` open on its maintenance database), in byte
+// order for texts, as SQLite compares them, with Unicode case rules for upper() and lower().
+void createServerDatabase(Database& maintenance, const QString& name);
 
 } // namespace tv::admin

@@ -1,5 +1,6 @@
 #include "tools/referenceimport.h"
 
+#include "platform/sqldialect.h"
 #include "platform/transaction.h"
 #include "schema/tables.h"
 #include "tools/adminerror.h"
@@ -98,15 +99,61 @@ ReferenceList ReferenceList::cities(const CsvTable& csv) {
     return list;
 }
 
-qint64 ReferenceImporter::replace(const ReferenceList& list) {
-    Transaction t(db_);
+ReferenceList ReferenceList::returnReasons(const CsvTable& csv) {
+    const qsizetype code = csv.column("codigo"), text = csv.column("descricao"),
+                    again = csv.column("reapresenta");
+    ReferenceList list("alinea", {"codigo", "descricao", "reapresenta"});
+    UniqueCodes<int> codes(csv, "return reason");
+    for (qsizetype i = 0; i < csv.rows().size(); ++i) {
+        const QStringList& r = csv.rows().at(i);
+        bool ok = false;
+        const int codigo = r.at(code).trimmed().toInt(&ok);
+        if (!ok || codigo <= 0 || codigo > 99)
+            badRow(csv, i,
+                   QString("return reason %1 is not a number from 1 to 99").arg(quotedValue(r.at(code))));
+        codes.add(codigo, QString::number(codigo), i);
+        const QString descricao = r.at(text).trimmed();
+        if (descricao.isEmpty())
+            badRow(csv, i, "the return reason's text is empty");
+        const QString flag = r.at(again).trimmed().toUpper();
+        if (flag != "S" && flag != "N")
+            badRow(csv, i, QString("reapresenta %1 is neither S nor N").arg(quotedValue(r.at(again))));
+        list.rows_.append({codigo, fitted(csv, i, "alinea", "descricao", descricao), flag == "S"});
+    }
+    return list;
+}
+
+qint64 ReferenceImporter::write(const ReferenceList& list) {
     db_.exec(QString("DELETE FROM \"%1\"").arg(list.table()));
     BulkInserter inserter(db_, schema::table(list.table()), list.columns());
-    for (const QVariantList& row : list.rows())
+    constexpr qint64 reportEvery = 500;
+    qint64 done = 0;
+    for (const QVariantList& row : list.rows()) {
         inserter.add(row);
+        if (++done % reportEvery == 0 && progress_)
+            progress_(done, list.rows().size());
+    }
     inserter.flush();
-    t.commit();
     return inserter.rowsWritten();
+}
+
+qint64 ReferenceImporter::replace(const ReferenceList& list) {
+    Transaction t(db_);
+    const qint64 n = write(list);
+    t.commit();
+    return n;
+}
+
+qint64 ReferenceImporter::fillIfEmpty(const ReferenceList& list) {
+    // Held until the commit, so that the count below sees what another workstation filled.
+    constexpr qint64 kFillLock = 0x5476466c6c4c7374; // "TvFllLst"
+    Transaction t(db_);
+    db_.sqlDialect().lockUntilCommit(db_, kFillLock);
+    const bool empty =
+        db_.selectValue(QString("SELECT count(*) FROM \"%1\"").arg(list.table())).toLongLong() == 0;
+    const qint64 n = empty ? write(list) : 0;
+    t.commit();
+    return n;
 }
 
 } // namespace tv::admin

@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "tools/csvreader.h"
+#include "tools/progress.h"
 
 #include <QList>
 #include <QStringList>
@@ -19,6 +20,9 @@ public:
     // Columns id (IBGE code, 7 digits, once each), uf, cidade; the state code and the number come
     // from the id.
     static ReferenceList cities(const CsvTable& csv);
+    // Columns codigo (the return reason's number, once each), descricao, reapresenta (S or N:
+    // whether a cheque returned for it may be presented again).
+    static ReferenceList returnReasons(const CsvTable& csv);
 
     const QString& table() const { return table_; }
     const QStringList& columns() const { return columns_; }
@@ -34,7 +38,7 @@ private:
     QList<QVariantList> rows_;
 };
 
-// Replaces the bank list or the city list of the main database with a checked list, in one
+// Replaces a list of the main database with a checked list, in one
 // transaction: either every row is in, or the table is as it was.
 class ReferenceImporter {
 public:
@@ -42,9 +46,17 @@ public:
 
     // Returns the number of rows written.
     qint64 replace(const ReferenceList& list);
+    // Hears the rows written of the list's rows.
+    void setProgress(ProgressReport progress) { progress_ = std::move(progress); }
+    // Writes the list only into an empty table (0 when the table has rows): workstations that
+    // do it at the same time write it once.
+    qint64 fillIfEmpty(const ReferenceList& list);
 
 private:
+    qint64 write(const ReferenceList& list);
+
     Database& db_;
+    ProgressReport progress_;
 };
 
 } // namespace tv::admin

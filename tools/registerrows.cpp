@@ -204,13 +204,13 @@ ChequeRowMaker::Holder ChequeRowMaker::newHolder() {
 }
 
 // Holders come back: a shop sees the same people's cheques again and again.
-const ChequeRowMaker::Holder& ChequeRowMaker::holder() {
+ChequeRowMaker::Holder& ChequeRowMaker::holder() {
     constexpr qsizetype poolLimit = 20000;
     if (holders_.isEmpty() || people_.chance(holders_.size() < poolLimit ? 0.4 : 0.0)) {
         holders_.append(newHolder());
         return holders_.last();
     }
-    return people_.pick(holders_);
+    return holders_[people_.below(int(holders_.size()))];
 }
 
 // Most cheques are small; a few reach the top of the range. Always whole cents.
@@ -221,7 +221,7 @@ QVariant ChequeRowMaker::value() {
 }
 
 ChequeRow ChequeRowMaker::make(double movimento) {
-    const Holder& h = holder();
+    Holder& h = holder();
     ChequeRow r;
     r.cnpj = h.cnpj;
     r.ie = h.ie;
@@ -237,7 +237,12 @@ ChequeRow ChequeRowMaker::make(double movimento) {
     r.descricao = people_.chance(0.5)
                       ? QString("VENDA %1").arg(1 + people_.below(99999))
                       : QString("PARCELA %1/%2").arg(1 + people_.below(3)).arg(3 + people_.below(4));
-    r.documento = QString::number(1 + people_.below(999999)).rightJustified(6, '0');
+    // One account never gives the same cheque number twice: the database refuses a copy.
+    int number = 1 + people_.below(999999);
+    while (h.numbers.contains(number))
+        number = number % 999999 + 1;
+    h.numbers.insert(number);
+    r.documento = QString::number(number).rightJustified(6, '0');
     r.valor = value();
     r.banco = wordsThatFit(h.bank.name, 20);
     r.codigobanco = h.bank.code;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -79,8 +80,9 @@ private:
     struct Holder {
         QString cnpj, ie, nome, endereco, bairro, cidade, fone, agencia, conta;
         Bank bank;
+        QSet<int> numbers; // the cheque numbers of this account given out so far
     };
-    const Holder& holder();
+    Holder& holder();
     Holder newHolder();
     const Bank& bank();
     QVariant value();

@@ -1,5 +1,7 @@
 #include "platform/report/preview.h"
 
+#include "platform/report/progress.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -36,8 +38,15 @@ PreviewDialog::PreviewDialog(const Template& report, const QString& title, const
     printer()->setFullPage(true);
     printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     printer()->setDocName(title);
-    connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { print(report_, *target); });
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        try {
+            ReportProgress progress(this);
+            paintPreview(progress.follow(report_), *target);
+        } catch (const Cancelled&) {
+            // Given up while its pages were made: the window closes, as ESC would close it.
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
 
     savePdf_ =
         new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar PDF"), this);
@@ -81,7 +90,14 @@ void PreviewDialog::savePdf() {
 }
 
 bool PreviewDialog::savePdfTo(const QString& path) {
-    if (writePdf(report_, path)) {
+    bool written = false;
+    try {
+        ReportProgress progress(this);
+        written = writePdf(progress.follow(report_), path);
+    } catch (const Cancelled&) {
+        return false; // given up by the user, who needs no message about it
+    }
+    if (written) {
         lastPdfFolder() = QFileInfo(path).absolutePath();
         return true;
     }

@@ -28,7 +28,8 @@ public:
     // Asks where to save, then writes the PDF; a file that cannot be written is reported through
     // the message sink and nothing else changes.
     void savePdf();
-    // Writes the PDF to a path chosen already; false (and the message) when it cannot.
+    // Writes the PDF to a path chosen already; false (and the message) when it cannot, false alone
+    // when the user gave it up.
     bool savePdfTo(const QString& path);
 
     QAction* savePdfAction() const { return savePdf_; }

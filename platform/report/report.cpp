@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -77,6 +78,9 @@ private:
     void place(const Band& band) {
         const double bottom = a4HeightMm - report_.margin;
         if (y_ > report_.margin && y_ + band.height > bottom) {
+            ++pagesDone_;
+            if (report_.onPage && !report_.onPage(pagesDone_))
+                throw Cancelled();
             device_.newPage();
             y_ = report_.margin;
         }
@@ -90,6 +94,8 @@ private:
             drawElement(element);
         y_ += band.height;
     }
+
+    int pagesDone_ = 0;
 
     double a4WidthPrintable() const { return 210 - 2 * report_.margin; }
 
@@ -193,18 +199,43 @@ bool writePdf(const Template& report, const QString& path) {
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    render(report, painter, writer);
+    try {
+        render(report, painter, writer);
+    } catch (const Cancelled&) {
+        painter.end();
+        QFile::remove(path); // the pages made so far are not the report
+        throw;
+    }
     return painter.end();
 }
 
-bool print(const Template& report, QPrinter& printer) {
+namespace {
+
+bool paintOnPrinter(const Template& report, QPrinter& printer, bool abortWhenCancelled) {
     printer.setFullPage(true); // our own margins, measured from the paper's corner
     setA4(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    render(report, painter, printer);
+    try {
+        render(report, painter, printer);
+    } catch (const Cancelled&) {
+        if (abortWhenCancelled)
+            printer.abort();
+        painter.end();
+        throw;
+    }
     return painter.end();
+}
+
+} // namespace
+
+bool print(const Template& report, QPrinter& printer) {
+    return paintOnPrinter(report, printer, true);
+}
+
+bool paintPreview(const Template& report, QPrinter& printer) {
+    return paintOnPrinter(report, printer, false);
 }
 
 } // namespace tv::report

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -73,6 +74,9 @@ struct Template {
     Band summary;               // after the last record
     DataSource* data = nullptr; // not owned; no source prints no detail
     std::optional<QDate> date;  // the system date to print; today when unset
+    // Told after each page is laid out, with the pages done so far; answering false stops the
+    // report there (render throws Cancelled). A long report can so be given up by its user.
+    std::function<bool(int pagesDone)> onPage;
 
     // The element of that name in any band; throws std::out_of_range when there is none.
     Element& element(const QString& name);
@@ -86,16 +90,29 @@ public:
     using Error::Error;
 };
 
+// A report given up by its user while it was laid out; nothing about it needs telling.
+class Cancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "report cancelled"; }
+};
+
 // The picture in a file; throws ReportError naming the file when it is missing or not a picture.
 QImage loadPicture(const QString& path);
 
 // Paints the template on a device whose page is A4 portrait with its origin at the paper's corner.
+// Throws Cancelled when the template's onPage says so.
 void render(const Template& report, QPainter& painter, QPagedPaintDevice& device);
 
-// Writes the report to a PDF file; false when the file cannot be written.
+// Writes the report to a PDF file; false when the file cannot be written. A cancelled report
+// leaves no file and throws Cancelled.
 bool writePdf(const Template& report, const QString& path);
 
-// Prints the report on A4 portrait, taking the margins from the template.
+// Prints the report on A4 portrait, taking the margins from the template. A cancelled report
+// aborts the job, so no part of it reaches the paper, and throws Cancelled.
 bool print(const Template& report, QPrinter& printer);
+
+// The same on the printer of a preview window, whose pages stay when the report is cancelled (the
+// window is closed instead).
+bool paintPreview(const Template& report, QPrinter& printer);
 
 } // namespace tv::report

@@ -1021,6 +1021,143 @@ private slots:
         QVERIFY(sem.first().at(0).isNull());
     }
 
+    // A cheque read again by the reader, or typed again by hand with other zeros and punctuation, is
+    // refused with the system's box naming the stored cheque: nothing is saved, no number is drawn,
+    // and the boxes keep what was typed for the cashier to see.
+    void refusesACopyOfAStoredCheque_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("readAgain");
+        for (const Backend backend : tv::test::kBackends) {
+            QTest::addRow("%s, read again", tv::test::backendName(backend)) << backend << true;
+            QTest::addRow("%s, typed by hand", tv::test::backendName(backend)) << backend << false;
+        }
+    }
+    void refusesACopyOfAStoredCheque() {
+        QFETCH(Backend, backend);
+        QFETCH(bool, readAgain);
+        const QString linha = "<34109127<0188500425>400001234574:";
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        Form f(true);
+        const auto typeHolderAndClient = [&](const QString& nome) {
+            f.enter(); // no CPF/CNPJ
+            f.enter(); // no RG/IE
+            f.type(nome);
+            for (int i = 0; i < 5; ++i) // address, district, city, telephone, to the client
+                f.enter();
+            f.type("1");
+            f.enter(); // the client look-up goes on to the date
+            f.enter();
+            f.enter(); // to the account
+        };
+        f.type(linha);
+        f.enter();
+        typeHolderAndClient("PRIMEIRA VEZ");
+        for (int i = 0; i < 3; ++i) // account, agency, cheque number
+            f.enter();
+        f.type("10,5");
+        f.enter();
+        f.enter(); // due date
+        f.enter(); // the bank look-up goes on to the bank's name
+        f.enter(); // saves
+        QCOMPARE(dm->dbdados.selectValue("select count(*) from cheque where nome = 'PRIMEIRA VEZ'").toInt(),
+                 1);
+        const qint64 movimento = movementCounter();
+        const int before = chequeCount();
+
+        if (readAgain) {
+            f.type(linha);
+            f.enter();
+        }
+        typeHolderAndClient("SEGUNDA VEZ");
+        QCOMPARE(f.focused(), f.ui().edtconta);
+        if (!readAgain)
+            f.type("12345-7"); // the line's account "123457"
+        f.enter();
+        if (!readAgain)
+            f.type("912"); // the line's agency "0912"
+        f.enter();
+        if (!readAgain)
+            f.type("850042");
+        f.enter();
+        f.type("20");
+        f.enter();
+        f.enter(); // due date
+        if (!readAgain)
+            f.type("341");
+        f.enter();
+        QCOMPARE(f.focused(), f.ui().edtbanco);
+        auto aviso = tv::test::answerNextModal(Qt::Key_Return);
+        f.enter(); // saves
+        QTRY_VERIFY(aviso->seen);
+        QCOMPARE(aviso->text,
+                 QString("Este cheque já está cadastrado no movimento %1, emitido em %2, no valor de "
+                         "R$ 10,50, titular PRIMEIRA VEZ !")
+                     .arg(movimento)
+                     .arg(QDate::currentDate().toString("dd/MM/yyyy")));
+        QCOMPARE(chequeCount(), before);
+        QCOMPARE(movementCounter(), movimento);
+        QCOMPARE(f.focused(), readAgain ? f.ui().edtcnpj : f.ui().edtdocumento);
+        QCOMPARE(f.ui().edtnome->text(), QString("SEGUNDA VEZ"));
+        QCOMPARE(f.ui().edtdocumento->text(), QString("850042"));
+    }
+
+    // A change that makes a cheque into another stored one is refused naming that one; the cheque
+    // itself does not count, so changing only its value is saved.
+    void refusesAChangeIntoAnotherStoredCheque_data() { addBackends(); }
+    void refusesAChangeIntoAnotherStoredCheque() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        const auto cheques = dm->dbdados.select(
+            "select rid, banco, agencia, conta, documento, nome, data, valor from cheque where documento <> "
+            "'' "
+            "and conta <> '' and banco <> '' and valor is not null and nome <> '' order by rid limit 2");
+        QCOMPARE(cheques.size(), 2);
+        const qint64 rid = cheques.at(0).at(0).toLongLong();
+        const QVariantList& other = cheques.at(1);
+        dm->dbdados.exec("update cheque set movimento = 4242 where rid = ?", {other.at(0)});
+        tv::Table& t = *dm->tblcheque;
+        QVERIFY(t.gotoRecordKey(rid));
+        const QVariant valor = storedField(rid, "valor");
+        {
+            Form f(false);
+            const std::pair<QLineEdit*, QString> boxes[] = {{f.ui().edtconta, other.at(3).toString()},
+                                                            {f.ui().edtagencia, other.at(2).toString()},
+                                                            {f.ui().edtdocumento, other.at(4).toString()},
+                                                            {f.ui().edtbanco, other.at(1).toString()}};
+            for (const auto& [box, text] : boxes) {
+                box->setFocus();
+                box->selectAll();
+                f.type(text);
+            }
+            QCOMPARE(f.focused(), f.ui().edtbanco);
+            auto aviso = tv::test::answerNextModal(Qt::Key_Return);
+            f.enter(); // saves
+            QTRY_VERIFY(aviso->seen);
+            QCOMPARE(
+                aviso->text,
+                QString("Este cheque já está cadastrado no movimento 4242, emitido em %1, no valor de R$ %2, "
+                        "titular %3 !")
+                    .arg(dm->dbdados.fromStorage(other.at(6), tv::FieldType::Date)
+                             .toDate()
+                             .toString("dd/MM/yyyy"),
+                         formatavalor(other.at(7).toDouble()).trimmed(), other.at(5).toString().trimmed()));
+            QCOMPARE(storedField(rid, "documento").toString(), cheques.at(0).at(4).toString());
+            QCOMPARE(storedField(rid, "valor"), valor);
+            QCOMPARE(f.focused(), f.ui().edtdocumento);
+        }
+        QVERIFY(dm->tblcheque->gotoRecordKey(rid));
+        Form again(false);
+        again.ui().edtvalor->setFocus();
+        again.type("77");
+        again.ui().edtbanco->setFocus();
+        again.enter(); // saves: the cheque's own number, account and bank are no copy
+        QCOMPARE(storedField(rid, "valor").toDouble(), 77.0);
+    }
+
     // A line whose check digits fail, or that misses a digit, is refused with a beep and its reason;
     // nothing is filled and nothing typed before is lost.
     void refusesAWrongCmc7Line_data() {

@@ -3,6 +3,7 @@
 // the refusal of a change over another workstation's, and the list's filter text.
 #include "cheques/chequeregister.h"
 #include "platform/dberror.h"
+#include "schema/chequeidentity.h"
 #include "tests/common/maindatabase.h"
 #include "util/ufuncoes.h"
 
@@ -211,8 +212,8 @@ private slots:
             drawn << a.drawMovement() << b.drawMovement();
         QCOMPARE(drawn, (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
         for (int i = 0; i < 3; ++i) {
-            a.append(aCheque("CAIXA UM", QString::number(i)));
-            b.append(aCheque("CAIXA DOIS", QString::number(i)));
+            a.append(aCheque("CAIXA UM", "1" + QString::number(i)));
+            b.append(aCheque("CAIXA DOIS", "2" + QString::number(i)));
         }
         const auto rows = d.db->select(
             "SELECT count(*), count(DISTINCT movimento), min(movimento), max(movimento) FROM cheque");
@@ -314,8 +315,11 @@ private slots:
         tv::Session other("outraestacao");
         d.connectAgain(other)->exec(meanwhile + " WHERE rid = ?", {rid});
 
+        // A line read from the cheque in this change goes, or stays out, with the rest.
+        const QString linha = "001234510180001235500004567897";
         ChequeFields typed = opened.fields;
         typed.descricao = "TROCA DE MERCADORIA";
+        typed.cmc7 = linha;
         const bool deleted = meanwhile.startsWith("DELETE");
         try {
             r.change(opened, opened.fields, typed);
@@ -337,6 +341,7 @@ private slots:
             return;
         }
         QCOMPARE(stored(*d.db, rid, "descricao").toString(), QString("VENDA"));
+        QVERIFY(stored(*d.db, rid, "cmc7").isNull());
         QVERIFY(t->gotoRecordKey(rid));
         QCOMPARE(t->field("valor").asFloat(), 999.0); // the list shows it as it is now
 
@@ -344,8 +349,10 @@ private slots:
         QCOMPARE(again.fields.valor, formatavalor(999));
         typed = again.fields;
         typed.descricao = "TROCA DE MERCADORIA";
+        typed.cmc7 = linha;
         r.change(again, again.fields, typed);
         QCOMPARE(stored(*d.db, rid, "descricao").toString(), QString("TROCA DE MERCADORIA"));
+        QCOMPARE(stored(*d.db, rid, "cmc7").toString(), linha);
         QCOMPARE(stored(*d.db, rid, "valor").toDouble(), 999.0);
     }
 
@@ -499,6 +506,185 @@ private slots:
         f.documento = "_1";
         t->setView("nome", ChequeRegister::listFilter(f), true);
         QCOMPARE(t->recordCount(), 4); // the numbers 1_1, 4_1, 7_1, 10_1, and no other
+    }
+
+    // A cheque stored already is refused, named by its movement number, issue date, value and
+    // holder: the same bank, agency, account and number as the form writes them, with or without
+    // the leading zeros and the punctuation a cashier types, or the same CMC-7 line. What differs
+    // in any of them is another cheque, and so is a cheque without a number or an account.
+    void aStoredChequeIsNotSavedTwice_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QStringList>("second"); // box=text over the first cheque's
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("box");
+        const QList<std::tuple<const char*, QStringList, bool, QString>> cases{
+            {"the same, typed again", {}, true, "documento"},
+            {"agency without its zero", {"agencia=123"}, true, "documento"},
+            {"account without its hyphen", {"conta=123456"}, true, "documento"},
+            {"number with leading zeros", {"documento=000777"}, true, "documento"},
+            {"spaces around", {"agencia= 0123 ", "banco=BANCO DO BRASIL  "}, true, "documento"},
+            {"the same line read", {"documento=999", "cmc7=341091270188500425400001234574"}, true, "cnpj"},
+            {"another number", {"documento=778"}, false, ""},
+            {"another account", {"conta=12345-7"}, false, ""},
+            {"another agency", {"agencia=0124"}, false, ""},
+            {"another bank", {"banco=ITAU UNIBANCO S.A."}, false, ""},
+            {"another line", {"documento=999", "cmc7=341091270188500425400001234575"}, false, ""},
+        };
+        for (const Backend backend : tv::test::kBackends)
+            for (const auto& [name, second, refused, box] : cases)
+                QTest::addRow("%s, %s", backendName(backend), name) << backend << second << refused << box;
+        // Without a number or an account a cheque cannot be told from another.
+        for (const Backend backend : tv::test::kBackends)
+            QTest::addRow("%s, no account", backendName(backend))
+                << backend << QStringList{"conta=", "first:conta="} << false << "";
+    }
+    void aStoredChequeIsNotSavedTwice() {
+        QFETCH(Backend, backend);
+        QFETCH(QStringList, second);
+        QFETCH(bool, refused);
+        QFETCH(QString, box);
+        MainDatabase d(backend);
+        auto t = d.table("cheque");
+        t->open();
+        ChequeRegister r(*t);
+        ChequeFields first = aCheque("ZÉ DA SILVA", "777");
+        first.cmc7 = "341091270188500425400001234574";
+        ChequeFields copy = first;
+        copy.nome = "OUTRO TITULAR";
+        copy.cmc7.clear();
+        const std::pair<const char*, QString ChequeFields::*> boxes[] = {
+            {"agencia", &ChequeFields::agencia},
+            {"conta", &ChequeFields::conta},
+            {"documento", &ChequeFields::documento},
+            {"banco", &ChequeFields::banco},
+            {"cmc7", &ChequeFields::cmc7}};
+        QStringList forFirst, forCopy;
+        for (const QString& piece : second)
+            (piece.startsWith("first:") ? forFirst : forCopy)
+                << piece.mid(piece.startsWith("first:") ? 6 : 0);
+        fill(first, forFirst, boxes, std::size(boxes));
+        fill(copy, forCopy, boxes, std::size(boxes));
+        r.append(first);
+        const qint64 counter = d.movementCounter();
+
+        QString field, text;
+        try {
+            r.append(copy);
+        } catch (const ChequeDuplicated& e) {
+            field = e.field();
+            text = e.text();
+        }
+        QCOMPARE(field, box);
+        if (!refused) {
+            QCOMPARE(chequeCount(*d.db), 2);
+            return;
+        }
+        QCOMPARE(text,
+                 QString("Este cheque já está cadastrado no movimento %1, emitido em 15/03/2024, no valor de "
+                         "R$ 1.234,56, titular ZÉ DA SILVA !")
+                     .arg(counter));
+        QCOMPARE(chequeCount(*d.db), 1);
+        QCOMPARE(d.movementCounter(), counter); // a refused copy draws no number
+        QVERIFY(!d.db->inTransaction());
+        QCOMPARE(names(*t), QStringList{"ZÉ DA SILVA"});
+    }
+
+    // In a change the cheque itself does not count: its own number, account and line stay; made
+    // into another stored cheque, the change is refused and the stored cheque is as it was.
+    void aChangeIntoAnotherStoredChequeIsRefused_data() { addBackends(); }
+    void aChangeIntoAnotherStoredChequeIsRefused() {
+        QFETCH(Backend, backend);
+        MainDatabase d(backend);
+        auto t = d.table("cheque");
+        t->open();
+        ChequeRegister r(*t);
+        ChequeFields one = aCheque("PRIMEIRO", "100");
+        one.cmc7 = "341091270188500425400001234574";
+        r.append(one);
+        r.append(aCheque("SEGUNDO", "200"));
+        t->setView("", "", false);
+        t->first();
+        QCOMPARE(t->field("nome").text(), QString("PRIMEIRO"));
+        ChequeRegister::Opened opened = r.readCurrent();
+        ChequeFields typed = opened.fields;
+        typed.valor = "99,00";
+        r.change(opened, opened.fields, typed); // itself, with its line: no copy
+        QCOMPARE(t->field("valor").value().toDouble(), 99.0);
+
+        t->first();
+        opened = r.readCurrent();
+        typed = opened.fields;
+        typed.documento = "0200";
+        QVERIFY_THROWS_EXCEPTION(ChequeDuplicated, r.change(opened, opened.fields, typed));
+        QCOMPARE(d.db->selectValue("SELECT count(*) FROM cheque WHERE documento = '100'").toInt(), 1);
+        QVERIFY(!d.db->inTransaction());
+    }
+
+    // Two workstations entering the same cheque at once: whatever the program checked, the
+    // database itself refuses the second row, on both engines, with a fault of its own.
+    void theDatabaseRefusesASecondCopy_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("insert");
+        const QString byBank = "INSERT INTO cheque (nome, banco, agencia, conta, documento) VALUES "
+                               "('OUTRA ESTACAO', ' BANCO DO BRASIL', '123', '123456', '000777')";
+        const QString byLine = "INSERT INTO cheque (nome, documento, cmc7) VALUES "
+                               "('OUTRA ESTACAO', '1', '341091270188500425400001234574')";
+        for (const Backend backend : tv::test::kBackends) {
+            QTest::addRow("%s, bank data", backendName(backend)) << backend << byBank;
+            QTest::addRow("%s, CMC-7 line", backendName(backend)) << backend << byLine;
+        }
+    }
+    void theDatabaseRefusesASecondCopy() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, insert);
+        MainDatabase d(backend);
+        QVERIFY(tv::schema::chequeIdentityIndexed(*d.db));
+        auto t = d.table("cheque");
+        t->open();
+        ChequeFields first = aCheque("ZÉ DA SILVA", "777");
+        first.cmc7 = "341091270188500425400001234574";
+        ChequeRegister(*t).append(first);
+        tv::Session other("outraestacao");
+        auto second = d.connectAgain(other);
+        tv::DbFault fault = tv::DbFault::Other;
+        try {
+            second->exec(insert);
+        } catch (const tv::DbError& e) {
+            fault = e.fault();
+        }
+        QCOMPARE(fault, tv::DbFault::Duplicate);
+        QCOMPARE(chequeCount(*d.db), 1);
+        // Rows the register cannot tell apart are no copies to the database either.
+        second->exec("INSERT INTO cheque (nome, banco, agencia, conta, documento) VALUES "
+                     "('SEM CONTA', 'BANCO DO BRASIL', '0123', '', '000777')");
+        second->exec("INSERT INTO cheque (nome, banco, agencia, conta, documento) VALUES "
+                     "('SEM CONTA', 'BANCO DO BRASIL', '0123', '', '000777')");
+        QCOMPARE(chequeCount(*d.db), 3);
+    }
+
+    // The check is served by the unique index: the engine's plan searches it rather than reading
+    // every cheque.
+    void theCopyCheckIsServedByItsIndex_data() { addBackends(); }
+    void theCopyCheckIsServedByItsIndex() {
+        QFETCH(Backend, backend);
+        MainDatabase d(backend);
+        const QString explain = backend == Backend::Local ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";
+        if (backend == Backend::Server)
+            d.db->exec("SET enable_seqscan = off"); // an empty table would be read whole anyway
+        // The server does not prepare an EXPLAIN: the values go in as literals.
+        const auto planOf = [&](QString condition, const QStringList& values) {
+            for (const QString& v : values)
+                condition.replace(condition.indexOf('?'), 1, "'" + v + "'");
+            QStringList plan;
+            for (const QVariantList& row :
+                 d.db->select(explain + "SELECT rid FROM cheque WHERE " + condition))
+                plan << row.last().toString();
+            return plan.join('\n');
+        };
+        const QString byBank = planOf(tv::schema::sameChequeCondition(), {"BANCO", "1", "2", "3"});
+        QVERIFY2(byBank.contains(tv::schema::chequeIdentityIndexName()), qPrintable(byBank));
+        const QString byLine = planOf(tv::schema::sameLineCondition(), {"1"});
+        QVERIFY2(byLine.contains(tv::schema::chequeLineIndexName()), qPrintable(byLine));
     }
 };
 

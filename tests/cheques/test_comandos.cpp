@@ -24,27 +24,11 @@
 using tv::test::addBackends;
 using tv::test::Backend;
 using tv::test::DemoProgram;
+using tv::test::listGrid;
 using tv::test::SeenModal;
+using tv::test::startAs;
 
 namespace {
-
-// The list as it stands after the start-up login of `user` (the login itself is tested with the
-// main window): the window active, the list filtered and focused.
-void startAs(int user, bool passwords) {
-    Login& login = frmprinc->login();
-    login.entrou = true;
-    login.quementrou = login.quem = login.quemfez = user;
-    login.pedirsenha = passwords;
-    frmprinc->show();
-    frmprinc->activateWindow();
-    if (!QTest::qWaitForWindowActive(frmprinc))
-        throw std::runtime_error("the main window did not become active");
-    frmprinc->btokClick();
-}
-
-QTableView* grid() {
-    return frmprinc->ui()->DBGridficha;
-}
 
 int storedCheques() {
     return dm->dbdados.selectValue("select count(*) from cheque").toInt();
@@ -103,14 +87,14 @@ private slots:
             QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
         });
         if (how == "double click") {
-            const QRect cell = grid()->visualRect(grid()->model()->index(row, 6));
+            const QRect cell = listGrid()->visualRect(listGrid()->model()->index(row, 6));
             // As a real double click arrives: a click, then the second press.
-            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
-            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseClick(listGrid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(listGrid()->viewport(), Qt::LeftButton, {}, cell.center());
         } else {
             t.setRecNo(row + 1);
             if (how == "enter")
-                QTest::keyClick(grid(), Qt::Key_Return);
+                QTest::keyClick(listGrid(), Qt::Key_Return);
             else
                 frmprinc->ui()->btaltera->click();
         }
@@ -126,7 +110,7 @@ private slots:
         startAs(1, false);
         frmprinc->ui()->edtcodigo->setText("2");
         frmprinc->ui()->edtnome->setText("CLIENTE DO FILTRO");
-        grid()->setFocus();
+        listGrid()->setFocus();
         bool novo = false;
         QString codigo, nomecli;
         auto watch = tv::test::whenModal([&](QWidget* modal) {
@@ -137,7 +121,7 @@ private slots:
             nomecli = form->ui()->edtnomecli->text();
             QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_Insert);
+        QTest::keyClick(listGrid(), Qt::Key_Insert);
         QVERIFY(watch->seen);
         QVERIFY(novo);
         QCOMPARE(codigo, QString("2"));
@@ -162,7 +146,7 @@ private slots:
         const int before = storedCheques();
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 1, Qt::Key_Return);
-        QTest::keyClick(grid(), Qt::Key(key));
+        QTest::keyClick(listGrid(), Qt::Key(key));
         QCOMPARE(seen[0].text, message);
         QCOMPARE(storedCheques(), before);
     }
@@ -219,7 +203,7 @@ private slots:
                 tv::test::pressKey(modal, Qt::Key_Return);
             });
         }
-        QTest::keyClick(grid(), Qt::Key_Delete);
+        QTest::keyClick(listGrid(), Qt::Key_Delete);
         if (loginWatch) {
             QVERIFY(loginWatch->seen);
             QCOMPARE(loginTitle, QString("Segurança"));
@@ -248,13 +232,13 @@ private slots:
         };
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 1, Qt::Key_2);
-        QTest::keyClick(grid(), Qt::Key_F11);
+        QTest::keyClick(listGrid(), Qt::Key_F11);
         QCOMPARE(seen[0].text, QString("Mudar o status deste cheque ?!"));
         QCOMPARE(status(), QString("A"));
 
         for (const char* expected : {"D", "A"}) {
             tv::test::answerModals(&seen, 1, Qt::Key_1);
-            QTest::keyClick(grid(), Qt::Key_F11);
+            QTest::keyClick(listGrid(), Qt::Key_F11);
             QCOMPARE(status(), QString(expected));
             QCOMPARE(t.field("status").text(), QString(expected)); // shown at once
             QCOMPARE(t.recordKey(), rid);
@@ -266,10 +250,52 @@ private slots:
             t.refresh();
             QVERIFY(t.gotoRecordKey(rid));
             tv::test::answerModals(&seen, 1, Qt::Key_1);
-            QTest::keyClick(grid(), Qt::Key_F11);
+            QTest::keyClick(listGrid(), Qt::Key_F11);
             QCOMPARE(status(), QString("D"));
         }
         QVERIFY(!dm->dbdados.inTransaction());
+    }
+
+    // The status switch is an event of the cheque's history, and the list's last column shows the
+    // situation it leaves in words at once.
+    void statusSwitchShowsInTheSituationColumn_data() { addBackends(); }
+    void statusSwitchShowsInTheSituationColumn() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        QAbstractItemModel* model = listGrid()->model();
+        const int last = model->columnCount() - 1;
+        QCOMPARE(model->headerData(last, Qt::Horizontal).toString(), QString("Situação"));
+        // An open cheque without a history: its situation comes from its status and `bom`.
+        QVERIFY(t.locate("status", "A"));
+        const qint64 rid = t.recordKey();
+        // Entered before the movement counter was kept: its first event gives it its number.
+        dm->dbdados.exec("update cheque set bom = null, movimento = null where rid = ?", {rid});
+        t.refresh();
+        QVERIFY(t.gotoRecordKey(rid));
+        const auto shown = [&] {
+            return model->data(model->index(listGrid()->currentIndex().row(), last)).toString();
+        };
+        QCOMPARE(shown(), QString("Em aberto"));
+        QList<SeenModal> seen;
+        for (const char* expected : {"Depositado", "Em aberto"}) {
+            tv::test::answerModals(&seen, 1, Qt::Key_1);
+            QTest::keyClick(listGrid(), Qt::Key_F11);
+            QCOMPARE(t.recordKey(), rid);
+            QCOMPARE(shown(), QString(expected));
+        }
+        const double movimento =
+            dm->dbdados.selectValue("select movimento from cheque where rid = ?", {rid}).toDouble();
+        QVERIFY(movimento > 0);
+        QCOMPARE(t.field("movimento").asFloat(), movimento);
+        const auto events = dm->dbdados.select(
+            "select tipo, situacao, quem from ocorrencia where movimento = ? order by codigo", {movimento});
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).at(0).toString(), QString("S"));
+        QCOMPARE(events.at(0).at(1).toString(), QString("Depositado"));
+        QCOMPARE(events.at(1).at(1).toString(), QString("Em aberto"));
+        QCOMPARE(events.at(1).at(2).toInt(), 1);
     }
 
     // Another workstation removed the cheque: the command is rolled back and says so, and the
@@ -299,7 +325,7 @@ private slots:
 
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 2, Qt::Key_1); // the question, then the error box
-        QTest::keyClick(grid(), Qt::Key(key));
+        QTest::keyClick(listGrid(), Qt::Key(key));
         QVERIFY2(seen[1].text.startsWith(message), qPrintable(seen[1].text));
         QVERIFY(!dm->dbdados.inTransaction());
         QCOMPARE(t.state(), tv::Table::State::Browse);
@@ -310,7 +336,7 @@ private slots:
         t.setRecNo(1);
         const qint64 next = t.recordKey();
         tv::test::answerModals(&seen, 1, Qt::Key_1);
-        QTest::keyClick(grid(), Qt::Key_Delete);
+        QTest::keyClick(listGrid(), Qt::Key_Delete);
         QVERIFY(!stored(next));
     }
 
@@ -376,7 +402,7 @@ private slots:
             });
             tv::test::pressKey(modal, Qt::Key_1);
         });
-        QTest::keyClick(grid(), Qt::Key(key));
+        QTest::keyClick(listGrid(), Qt::Key(key));
         QVERIFY(question->seen);
         QVERIFY(errorBox && errorBox->seen);
         const QString falha = apaga ? "O cheque não foi apagado." : "O status do cheque não foi mudado.";
@@ -394,7 +420,7 @@ private slots:
             refusal->lift();
         QList<SeenModal> seen;
         tv::test::answerModals(&seen, 1, Qt::Key_1);
-        QTest::keyClick(grid(), Qt::Key(key));
+        QTest::keyClick(listGrid(), Qt::Key(key));
         QVERIFY(!dm->dbdados.inTransaction());
         if (apaga) {
             QVERIFY(!stored(rid));
@@ -413,7 +439,7 @@ private slots:
         frmprinc->ui()->edttitular->setText("NINGUEM COM ESTE NOME");
         frmprinc->btokClick();
         QCOMPARE(dm->tblcheque->recordCount(), 0);
-        QWidget* rows = grid()->viewport();
+        QWidget* rows = listGrid()->viewport();
         const tv::test::ModalWatch box = tv::test::answerNextModal(Qt::Key_Return);
         QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rect().center());
         QTest::mouseDClick(rows, Qt::LeftButton, {}, rows->rect().center());
@@ -435,17 +461,17 @@ private slots:
         startAs(1, false);
         tv::Table& t = *dm->tblcheque;
         QVERIFY(t.recordCount() > 4);
-        const QModelIndex cell = grid()->model()->index(3, column);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(cell).center());
+        const QModelIndex cell = listGrid()->model()->index(3, column);
+        QTest::mouseClick(listGrid()->viewport(), Qt::LeftButton, {}, listGrid()->visualRect(cell).center());
         QCOMPARE(t.recNo(), 4);
         const qint64 shown = t.recordKey();
         const QString nome = t.field("nome").text();
         // The first character of the first row's text in that column: another cheque's.
-        const QString typed = grid()->model()->index(0, column).data().toString().trimmed().left(1);
+        const QString typed = listGrid()->model()->index(0, column).data().toString().trimmed().left(1);
         QVERIFY2(!typed.isEmpty() && typed.at(0).isLetterOrNumber(), qPrintable(typed));
-        tv::test::typeInto(grid(), typed);
+        tv::test::typeInto(listGrid(), typed);
         QCOMPARE(t.recordKey(), shown);
-        QCOMPARE(grid()->currentIndex().row(), 3);
+        QCOMPARE(listGrid()->currentIndex().row(), 3);
         QString opened;
         auto watch = tv::test::whenModal([&](QWidget* modal) {
             opened = qobject_cast<Tfrmcheque*>(modal)
@@ -453,7 +479,7 @@ private slots:
                          : modal->windowTitle();
             tv::test::pressKey(modal, Qt::Key_Escape);
         });
-        QTest::keyClick(grid(), Qt::Key_Return);
+        QTest::keyClick(listGrid(), Qt::Key_Return);
         QVERIFY(watch->seen);
         QCOMPARE(opened, nome);
     }
@@ -487,7 +513,7 @@ private slots:
         const tv::test::ModalWatch watch = tv::test::answerNextModal(Qt::Key_Escape);
         QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         if (opened.isEmpty()) {
-            QCOMPARE(QApplication::focusWidget(), grid());
+            QCOMPARE(QApplication::focusWidget(), listGrid());
             QTest::qWait(100);
             QVERIFY(!watch->seen);
         } else {
@@ -502,8 +528,8 @@ private slots:
         DemoProgram program;
         startAs(1, false);
         for (int key : {int(Qt::Key_Escape), int(Qt::Key_F10)}) {
-            grid()->setFocus();
-            QTest::keyClick(grid(), Qt::Key(key));
+            listGrid()->setFocus();
+            QTest::keyClick(listGrid(), Qt::Key(key));
             QCOMPARE(frmprinc->focusWidget(), frmprinc->ui()->edtdti);
         }
         // F5 and CTRL+P press the report buttons; the report that opens is closed.
@@ -513,13 +539,13 @@ private slots:
         for (const auto& [button, press] : presses) {
             QSignalSpy clicked(button, &QPushButton::clicked);
             auto report = tv::test::answerNextModal(Qt::Key_Escape);
-            grid()->setFocus();
-            QTest::keyClick(grid(), press.first, press.second);
+            listGrid()->setFocus();
+            QTest::keyClick(listGrid(), press.first, press.second);
             QCOMPARE(clicked.count(), 1);
         }
         // F7 orders by issue date; pressing it again changes nothing.
-        grid()->setFocus();
-        QTest::keyClick(grid(), Qt::Key_F7);
+        listGrid()->setFocus();
+        QTest::keyClick(listGrid(), Qt::Key_F7);
         QCOMPARE(frmprinc->ui()->rgc->itemIndex(), 1);
         QCOMPARE(dm->tblcheque->indexName(), QString("data"));
     }

@@ -298,6 +298,7 @@ private slots:
         seen = boxes.fresh(1);
         QVERIFY2(saysConnectionLost(seen), qPrintable(describe(seen)));
         QCOMPARE(dm->tblcheque->recordCount(), listed);
+        QVERIFY(!QApplication::overrideCursor()); // the busy cursor went with the failed filter
 
         // Switching the status of the selected cheque: its question, then one box.
         QTest::keyClick(grid, Qt::Key_F11);

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -493,6 +495,37 @@ private slots:
             QCOMPARE(seen[0].title, QString("Segurança"));
         else
             QCOMPARE(frmprinc->login().nomequementrou, QString("AUTOMATICO"));
+    }
+
+    // A database that held copies of a cheque before it refused them starts without the indexes
+    // that refuse them: the first activation says so once, with how many and how to list them.
+    void copiesOfAChequeAreSaidOnceAtStart() {
+        Program p(Backend::Local, false, false, [](const QString& dir) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copias");
+                db.setDatabaseName(dir + "/dados/banco.db");
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("DROP INDEX cheque_identidade"));
+                QVERIFY(
+                    q.exec("INSERT INTO cheque (nome, banco, agencia, conta, documento, status) SELECT "
+                           "'COPIA', banco, agencia, conta, documento, 'A' FROM cheque WHERE documento <> '' "
+                           "AND conta <> '' ORDER BY rid LIMIT 1"));
+            }
+            QSqlDatabase::removeDatabase("copias");
+        });
+        QCOMPARE(dm->chequesrepetidos, 1);
+        QList<Seen> seen;
+        answerModals(&seen, 1, Qt::Key_Return);
+        frmprinc->FormActivate();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text,
+                 QString("Há 1 cheque(s) cadastrado(s) mais de uma vez: confira-os e apague as "
+                         "cópias.\nA lista sai com: tarvolin-admin duplicates <pasta de trabalho>"));
+        EveryModal again;
+        frmprinc->FormActivate();
+        QTest::qWait(100);
+        QVERIFY(again.seen().isEmpty());
     }
 
     void authorisationAsksForASupervisor() {

@@ -5,6 +5,7 @@
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
+#include "schema/chequeidentity.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
@@ -25,6 +26,13 @@ using tv::test::backendName;
 
 namespace {
 
+// The tables and the index that version 3 added, which databases of the versions before lack.
+const QStringList kTablesOfVersion3{"ocorrencia", "alinea"};
+const QString kIndexOfVersion3 = "cheque_codigo";
+// The index that version 4 added for the agenda; the unique indexes of a cheque's identity come
+// with it when the database holds no copies.
+const QString kIndexOfVersion4 = "cheque_agenda";
+
 // The widths the first schema gave the columns that later steps widened.
 const QList<QPair<QString, int>> kFirstWidths{{"fone", 10}, {"agencia", 5}, {"descricao", 60}};
 
@@ -38,14 +46,17 @@ int firstWidth(const QString& field, int declared) {
 // What an upgrade ran as: the program's start, or the admin tool.
 struct Outcome {
     bool ok = false;
-    QString text; // the tool's output, or the error
+    QString text;      // the tool's output, or the error
+    int repeated = -1; // the program's start: the copies of cheques it found
 };
 
 // A working directory whose main database is as the program made it before the schema had
 // versions, holding the demo and a cheque and a client with every text at its full width.
 class OldDatabase {
 public:
-    explicit OldDatabase(Backend backend) : session_("old-schema") {
+    // A database at version 1 (the first schema), 2 (the schema before the cheque's events) or 3
+    // (before the agenda and the refusal of a cheque's copy).
+    explicit OldDatabase(Backend backend, int version = 1) : session_("old-schema") {
         workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
         if (backend == Backend::Server) {
             database_ = "tv_upgrade_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -58,7 +69,12 @@ public:
                             backend == Backend::Server ? database_
                                                        : QDir(workDir_).absoluteFilePath("dados"));
         db_->open();
-        makeFirstSchema();
+        if (version == 1)
+            makeFirstSchema();
+        else if (version == 2)
+            makeVersion2();
+        else
+            makeVersion3();
         fillAtFullWidth();
     }
     ~OldDatabase() {
@@ -78,11 +94,11 @@ public:
     const QString& workDir() const { return workDir_; }
     bool onServer() const { return !database_.isEmpty(); }
 
-    // Every row of every table but the version's.
+    // Every row of every table but the version's and those the old database did not have.
     QMap<QString, QList<QVariantList>> rows() {
         QMap<QString, QList<QVariantList>> all;
         for (const tv::schema::TableDef& t : tv::schema::mainTables())
-            if (t.name != "esquema")
+            if (t.name != "esquema" && !kTablesOfVersion3.contains(t.name))
                 all.insert(t.name, tv::test::storedRows(*db_, t.name, t.keyColumn));
         return all;
     }
@@ -117,10 +133,12 @@ public:
             .toInt();
     }
 
-    // The columns each index of the table holds, in order, its order's and those it only carries.
+    // The columns each index of the table that carries columns besides its order holds, in order.
     QMap<QString, QStringList> indexColumns(const QString& table) {
         QMap<QString, QStringList> held;
         for (const tv::schema::IndexDef& index : tv::schema::table(table).indexes) {
+            if (index.covering.isEmpty())
+                continue;
             const QString name = tv::schema::sqlIndexName(tv::schema::table(table), index);
             const QString sql = onServer()
                                     ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
@@ -132,6 +150,16 @@ public:
         return held;
     }
 
+    bool hasTable(const QString& table) { return !db_->tableColumns(table).isEmpty(); }
+    bool hasIndex(const QString& index) {
+        return db_->selectValue(onServer() ? "SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                                             "current_schema() AND indexname = ?"
+                                           : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                             "name = ?",
+                                {index})
+                   .toInt() == 1;
+    }
+
     QList<int> versionRows() {
         QList<int> versions;
         for (const QVariantList& row : db_->select("SELECT versao FROM esquema"))
@@ -140,15 +168,46 @@ public:
     }
 
 private:
-    void makeFirstSchema() {
-        db_->exec("DROP TABLE esquema");
-        // The first schema's indexes held their order's columns only.
+    // Back to the schema of version 2, the last one before the cheque's life after the counter.
+    void makeVersion2() {
+        dropVersion3();
+        db_->exec("UPDATE esquema SET versao = 2");
+    }
+
+    void makeVersion3() {
+        dropVersion4();
+        db_->exec("UPDATE esquema SET versao = 3");
+    }
+
+    // Before version 5 the list's order indexes held their order's columns only.
+    void dropVersion5() {
         const tv::schema::TableDef& cheque = tv::schema::table("cheque");
         for (tv::schema::IndexDef index : cheque.indexes) {
+            if (index.covering.isEmpty())
+                continue;
             index.covering.clear();
             for (const QString& sql : tv::schema::remakeIndexStatements(cheque, index, db_->sqlDialect()))
                 db_->exec(sql);
         }
+    }
+
+    void dropVersion4() {
+        dropVersion5();
+        db_->exec("DROP INDEX " + kIndexOfVersion4);
+        db_->exec("DROP INDEX " + tv::schema::chequeIdentityIndexName());
+        db_->exec("DROP INDEX " + tv::schema::chequeLineIndexName());
+    }
+
+    void dropVersion3() {
+        dropVersion4();
+        for (const QString& table : kTablesOfVersion3)
+            db_->exec("DROP TABLE " + table);
+        db_->exec("DROP INDEX " + kIndexOfVersion3);
+    }
+
+    void makeFirstSchema() {
+        dropVersion3();
+        db_->exec("DROP TABLE esquema");
         if (!onServer())
             return; // SQLite texts have no width
         QStringList narrower;
@@ -182,9 +241,9 @@ private:
 };
 
 // The old database, or why it could not be made: a missing server fails the test, never skips it.
-std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why) {
+std::unique_ptr<OldDatabase> oldDatabase(Backend backend, QString* why, int version = 1) {
     try {
-        return std::make_unique<OldDatabase>(backend);
+        return std::make_unique<OldDatabase>(backend, version);
     } catch (const tv::DbError& e) {
         *why = e.text();
     } catch (const std::exception& e) {
@@ -201,6 +260,7 @@ Outcome startProgram(const QString& workDir) {
     Outcome out{true, QString()};
     try {
         dm->DataModuleCreate();
+        out.repeated = dm->chequesrepetidos;
     } catch (const tv::DbError& e) {
         out = {false, e.text()};
     }
@@ -210,10 +270,10 @@ Outcome startProgram(const QString& workDir) {
     return out;
 }
 
-std::unique_ptr<QProcess> startAdminUpgrade(const QString& workDir) {
+std::unique_ptr<QProcess> startAdminUpgrade(const QString& workDir, const QString& command = "upgrade") {
     auto p = std::make_unique<QProcess>();
     p->setStandardInputFile(QProcess::nullDevice());
-    p->start(tv::test::builtProgram("tarvolin-admin"), {"upgrade", workDir});
+    p->start(tv::test::builtProgram("tarvolin-admin"), {command, workDir});
     return p;
 }
 
@@ -298,6 +358,8 @@ private slots:
         OldDatabase& old = *made;
         QMap<QString, QStringList> first, newest;
         for (const tv::schema::IndexDef& index : tv::schema::table("cheque").indexes) {
+            if (index.covering.isEmpty())
+                continue;
             first[index.name] = index.columns + QStringList{"rid"};
             newest[index.name] = first[index.name] + index.covering;
         }
@@ -315,6 +377,101 @@ private slots:
         QCOMPARE(old.indexColumns("cheque"), newest);
         QCOMPARE(old.rows(), rows);
         QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // A database at the version before (made by the schema of the day before the cheque's events)
+    // gets the events' table, the return reasons' table and the index of a client's cheques, empty
+    // and usable, every row kept; the admin tool fills the return reasons.
+    void version2GetsTheChequeLifeTables_data() { addCases(); }
+    void version2GetsTheChequeLifeTables() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why, 2);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 2);
+        QVERIFY(!old.hasTable("ocorrencia") && !old.hasTable("alinea") && !old.hasIndex(kIndexOfVersion3));
+        const auto rows = old.rows();
+
+        const Outcome out = upgrade(how, old.workDir());
+        QVERIFY2(out.ok, qPrintable(out.text));
+        if (how == "admin")
+            QVERIFY2(out.text.contains(
+                         QString("from schema version 2 to %1").arg(tv::schema::newestSchemaVersion())),
+                     qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(old.hasIndex(kIndexOfVersion3));
+        QVERIFY(old.hasIndex("ocorrencia_movimento"));
+        QCOMPARE(old.db().selectValue("SELECT count(*) FROM ocorrencia").toInt(), 0);
+        QCOMPARE(old.db().selectValue("SELECT count(*) FROM alinea").toInt() > 0, how == "admin");
+        // The events take their keys from the database, in the order they are written.
+        for (int i = 0; i < 2; ++i)
+            old.db().exec("INSERT INTO ocorrencia (movimento, tipo) VALUES (?, 'D')", {1.0});
+        QCOMPARE(old.db().selectValue("SELECT max(codigo) - min(codigo) FROM ocorrencia").toInt(), 1);
+    }
+
+    // A database at the version before the refusal of copies: without copies it gets the agenda's
+    // index and the unique indexes at once. With copies every row is kept, the copies are listed
+    // (the admin tool prints them, the program counts them for its box) and the unique indexes wait;
+    // once the copies are resolved, the next upgrade or start makes them.
+    void version3KeepsTheCopiesOfACheque_data() { addCases(); }
+    void version3KeepsTheCopiesOfACheque() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why, 3);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 3);
+        QVERIFY(!old.hasIndex(kIndexOfVersion4) && !tv::schema::chequeIdentityIndexed(old.db()));
+        const qint64 original =
+            old.db()
+                .selectValue(
+                    "SELECT min(rid) FROM cheque WHERE documento <> '' AND conta <> '' AND nome <> ''")
+                .toLongLong();
+        QVERIFY(original > 0);
+        // The same cheque entered again, its agency and number typed without the zeros; and one
+        // line read twice.
+        old.db().exec("INSERT INTO cheque (nome, banco, agencia, conta, documento, valor, data, movimento, "
+                      "status) SELECT 'COPIA DIGITADA', banco, ltrim(agencia, '0'), conta, "
+                      "ltrim(documento, '0'), valor, data, 777, 'A' FROM cheque WHERE rid = ?",
+                      {original});
+        for (const char* nome : {"LIDO UMA VEZ", "LIDO DE NOVO"})
+            old.db().exec("INSERT INTO cheque (nome, documento, cmc7, status) VALUES "
+                          "(?, '1', '341091270188500425400001234574', 'A')",
+                          {QString(nome)});
+        const auto rows = old.rows();
+
+        const Outcome out = upgrade(how, old.workDir());
+        QVERIFY2(out.ok, qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(old.hasIndex(kIndexOfVersion4));
+        QVERIFY(!old.hasIndex(tv::schema::chequeIdentityIndexName()));
+        QVERIFY(!old.hasIndex(tv::schema::chequeLineIndexName()));
+        if (how == "start")
+            QCOMPARE(out.repeated, 2);
+        const Outcome listed = finish(*startAdminUpgrade(old.workDir(), "duplicates"));
+        QVERIFY2(listed.ok, qPrintable(listed.text));
+        for (const QString& expected :
+             {QString("holds 2 cheque(s) entered more than once"), QString("movimento 777"),
+              QString("titular COPIA DIGITADA"), QString("titular LIDO UMA VEZ"),
+              QString("titular LIDO DE NOVO"), QString("CMC-7 341091270188500425400001234574")})
+            QVERIFY2(listed.text.contains(expected), qPrintable(listed.text));
+        QCOMPARE(old.rows(), rows);
+        QVERIFY(!tv::schema::chequeIdentityIndexed(old.db()));
+
+        // Resolved: the copies deleted, the next upgrade makes the unique indexes.
+        old.db().exec("DELETE FROM cheque WHERE nome IN ('COPIA DIGITADA', 'LIDO DE NOVO')");
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        if (how == "start")
+            QCOMPARE(again.repeated, 0);
+        QVERIFY(tv::schema::chequeIdentityIndexed(old.db()));
+        const Outcome none = finish(*startAdminUpgrade(old.workDir(), "duplicates"));
+        QVERIFY2(none.text.contains("holds no cheque entered twice"), qPrintable(none.text));
     }
 
     // A step that cannot finish (here the version cannot be written) leaves the database as it

@@ -60,11 +60,36 @@ bool checkDigitsHold(const QString& digits, const QList<QList<int>>& weights) {
 
 } // namespace
 
-AdminRun runAdmin(const QStringList& args, const QHash<QString, QString>& env) {
-    QProcess p;
+namespace {
+
+QProcessEnvironment adminEnvironment() {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"TARVOLIN_DB_PASSWORD", "TARVOLIN_USER_PASSWORD", "TARVOLIN_DATA_DIR"})
         e.remove(name);
+    return e;
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> startAdmin(const QStringList& args, int terminalFd) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(adminEnvironment());
+    p->setChildProcessModifier([terminalFd] {
+        ::setsid();
+        if (terminalFd >= 0) {
+            ::dup2(terminalFd, STDOUT_FILENO);
+            ::dup2(terminalFd, STDERR_FILENO);
+        }
+    });
+    p->start(builtProgram("tarvolin-admin"), args);
+    if (!p->waitForStarted())
+        throw std::runtime_error("tarvolin-admin did not start");
+    return p;
+}
+
+AdminRun runAdmin(const QStringList& args, const QHash<QString, QString>& env) {
+    QProcess p;
+    QProcessEnvironment e = adminEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class QProcess;
 
 namespace tv::test {
 
@@ -21,6 +24,9 @@ struct AdminRun {
 // (passwords, data folder) unless `env` sets them, and without a controlling terminal, so that a
 // missing password is an error instead of a prompt that would wait forever.
 AdminRun runAdmin(const QStringList& args, const QHash<QString, QString>& env = {});
+// The same run started and left running, for a test that works beside it or stops it; a terminal, when
+// `terminalFd` is given, is its stdout and stderr.
+std::unique_ptr<QProcess> startAdmin(const QStringList& args, int terminalFd = -1);
 
 // Reads a SQLite file directly, independently of the platform's classes.
 class SqliteFile {

@@ -11,6 +11,7 @@ int runSchemaTests(int argc, char** argv);
 int runAdminCommandTests(int argc, char** argv);
 int runAdminDataTests(int argc, char** argv);
 int runAdminServerTests(int argc, char** argv);
+int runAdminBackupTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -19,9 +20,10 @@ int main(int argc, char** argv) {
         int (*run)(int, char**);
     };
     const Suite suites[] = {
-        {"TestCsvTable", runCsvTableTests},   {"TestDocumentNumbers", runDocumentNumberTests},
-        {"TestSchema", runSchemaTests},       {"TestAdminCommands", runAdminCommandTests},
-        {"TestAdminData", runAdminDataTests}, {"TestAdminServer", runAdminServerTests}};
+        {"TestCsvTable", runCsvTableTests},      {"TestDocumentNumbers", runDocumentNumberTests},
+        {"TestSchema", runSchemaTests},          {"TestAdminCommands", runAdminCommandTests},
+        {"TestAdminData", runAdminDataTests},    {"TestAdminServer", runAdminServerTests},
+        {"TestAdminBackup", runAdminBackupTests}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<char*> args(argv, argv + argc);
     if (only)

@@ -41,9 +41,12 @@ QSet<QString> expectedTables(const QList<tv::schema::TableDef>& tables) {
 
 QSet<QString> expectedIndexes(const QList<tv::schema::TableDef>& tables) {
     QSet<QString> set;
-    for (const auto& t : tables)
+    for (const auto& t : tables) {
         for (const auto& i : t.indexes)
             set << tv::schema::sqlIndexName(t, i);
+        for (const auto& i : t.uniqueIndexes)
+            set << tv::schema::sqlIndexName(t, i);
+    }
     return set;
 }
 
@@ -91,7 +94,7 @@ bool makeEmptyWorkDir(const QString& dir, QString& why) {
 // The rows of a table in a fixed order, to see that a refused import changed nothing.
 QList<QVariantList> tableRows(const QString& mainFile, const QString& table) {
     return SqliteFile(mainFile).rows(
-        QString("SELECT * FROM %1 ORDER BY %2").arg(table, table == "banco" ? "codigo" : "id"));
+        QString("SELECT * FROM %1 ORDER BY %2").arg(table, table == "cidades" ? "id" : "codigo"));
 }
 
 // Test files spell a NUL byte "<NUL>".
@@ -115,6 +118,7 @@ private slots:
     void demoMakesAWorkingDirectory();
     void demoHasTheUsersAndRights();
     void demoHasTheCasesToTry();
+    void demoHoldsEachSituationAfterTheCounter();
     void demoPasswordSwitch_data();
     void demoPasswordSwitch();
     void demoTakesTheDataFolderFromTheEnvironment();
@@ -172,6 +176,16 @@ void TestAdminData::demoMakesAWorkingDirectory() {
         0);
     QCOMPARE(main.rows("SELECT banco, pagina FROM banco WHERE codigo = 1").first().at(0).toString(),
              QString("BANCO DO BRASIL S.A."));
+    // The Central Bank's return reasons, and the ones after which a cheque may not be presented
+    // again: those that its reason 49 (a null remittance) names, and 49 itself.
+    QCOMPARE(main.value("SELECT COUNT(*) FROM alinea").toLongLong(),
+             tv::test::csvDataLines(dataFile("alineas.csv")));
+    QList<int> notAgain;
+    for (const QVariantList& r : main.rows("SELECT codigo FROM alinea WHERE reapresenta = 0 ORDER BY codigo"))
+        notAgain << r.first().toInt();
+    QCOMPARE(notAgain, (QList<int>{12, 13, 14, 20, 25, 28, 30, 35, 43, 44, 49}));
+    QCOMPARE(main.value("SELECT descricao FROM alinea WHERE codigo = 11").toString(),
+             QString("Cheque sem fundos - 1ª apresentação"));
 
     const auto company =
         main.rows("SELECT fantasia, razao, endereco, bairro, cidade, uf, telefone, movimento FROM sistema");
@@ -191,8 +205,10 @@ void TestAdminData::demoHasTheUsersAndRights() {
         int code;
         bool enters, deletes;
     };
+    // Only the supervisor records returns, redemptions and write-offs (182), as only he deletes.
     for (const Case& c : {Case{"SUPERVISOR", 1, true, true}, Case{"CAIXA", 2, true, false},
                           Case{"VISITA", 3, false, false}}) {
+        QCOMPARE(main.value(login, {182, c.login, "123"}).isNull(), !c.deletes);
         QCOMPARE(main.value("SELECT codigo FROM funcion WHERE codenome = ?", {c.login}).toInt(), c.code);
         QCOMPARE(main.value(login, {180, c.login, "123"}).isNull(), !c.enters);
         QCOMPARE(main.value(login, {181, c.login, "123"}).isNull(), !c.deletes);
@@ -242,6 +258,30 @@ void TestAdminData::demoHasTheCasesToTry() {
     QFile document(demo_.filePath("dados/dados/documentos/obscli_1.txt"));
     QVERIFY(document.open(QIODevice::ReadOnly));
     QVERIFY(document.readAll().startsWith("\xEF\xBB\xBF"));
+}
+
+// A few cheques in each situation after the counter, each with the history that brought it there,
+// and one returned cheque not resolved yet, on a holder of its own that no client answers for.
+void TestAdminData::demoHoldsEachSituationAfterTheCounter() {
+    SqliteFile main(demo_.filePath("dados/banco.db"));
+    QStringList last;
+    for (const QVariantList& r :
+         main.rows("SELECT c.status, c.bom, o.situacao FROM cheque c JOIN ocorrencia o ON o.movimento = "
+                   "c.movimento WHERE o.codigo = (SELECT MAX(codigo) FROM ocorrencia WHERE movimento = "
+                   "c.movimento) ORDER BY c.movimento DESC"))
+        last << r.at(2).toString() + " " + r.at(0).toString() + (r.at(1).isNull() ? "-" : r.at(1).toString());
+    QCOMPARE(last, (QStringList{"Depositado D-", "Depositado D-", "Compensado D1", "Reapresentado D0",
+                                "Repassado D-", "Resgatado D1", "Baixado D0", "Devolvido 11 A0"}));
+    // The deposits are on one slip.
+    QCOMPARE(main.value("SELECT COUNT(DISTINCT lote) FROM ocorrencia WHERE tipo = 'D'").toInt(), 1);
+    QVERIFY(main.value("SELECT COUNT(*) FROM ocorrencia WHERE tipo = 'D' AND lote IS NULL").toInt() == 0);
+    // The only returned cheque in the shop's hands, whose holder signed nothing else.
+    const auto returned = main.rows("SELECT cnpj, codigo FROM cheque WHERE status = 'A' AND bom = 0");
+    QCOMPARE(returned.size(), 1);
+    QVERIFY(returned.first().at(1).isNull());
+    QCOMPARE(main.value("SELECT COUNT(*) FROM cheque WHERE cnpj = ?", {returned.first().at(0)}).toInt(), 1);
+    // Their movement numbers stay clear of those the counter draws for the next cheques.
+    QVERIFY(main.value("SELECT MAX(movimento) FROM cheque").toInt() < 0);
 }
 
 void TestAdminData::demoPasswordSwitch_data() {
@@ -403,6 +443,8 @@ void TestAdminData::importEmptiesAListOnlyWhenAsked_data() {
     QTest::newRow("banks") << "import-banks" << QByteArray("codigo,banco,pagina\n") << "banco";
     QTest::newRow("cities, blank lines after the header")
         << "import-cities" << QByteArray("id,uf,cidade\r\n\r\n\n") << "cidades";
+    QTest::newRow("return reasons") << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n")
+                                    << "alinea";
 }
 
 void TestAdminData::importEmptiesAListOnlyWhenAsked() {
@@ -485,6 +527,18 @@ void TestAdminData::importRejectsABadFileAndKeepsTheRows_data() {
     QTest::newRow("line break in a quoted code")
         << "import-banks" << QByteArray("codigo,banco,pagina\n\"1\n2\",A,\n")
         << "line 2: bank code \"1\\n2\" is not a number";
+    QTest::newRow("return reason twice")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11,A,S\n12,B,N\n11,C,S\n")
+        << "line 4: return reason 11 appears twice (first on line 2)";
+    QTest::newRow("return reason out of range")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n100,A,S\n")
+        << "line 2: return reason \"100\" is not a number from 1 to 99";
+    QTest::newRow("return reason without text")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11, ,S\n")
+        << "line 2: the return reason's text is empty";
+    QTest::newRow("new presentation neither S nor N")
+        << "import-alineas" << QByteArray("codigo,descricao,reapresenta\n11,A,SIM\n")
+        << "line 2: reapresenta \"SIM\" is neither S nor N";
     QTest::newRow("marked UTF-8 that is not")
         << "import-cities" << QByteArray("\xEF\xBB\xBFid,uf,cidade\n3106200,MG,A\n3550308,SP,S\xC3O PAULO\n")
         << "line 3: not valid UTF-8";

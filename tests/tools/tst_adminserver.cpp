@@ -68,6 +68,7 @@ private slots:
     void initTestCase();
     void createsAndFillsADatabaseOnTheServer();
     void refusesAnExistingServerDatabaseUnlessForced();
+    void discardDropsOnlyAnUnusedDatabase();
     void reportsAWrongPassword();
     void importChecksTheWholeFileBeforeWriting_data();
     void importChecksTheWholeFileBeforeWriting();
@@ -131,6 +132,8 @@ void TestAdminServer::createsAndFillsADatabaseOnTheServer() {
         indexes << t.name + "_pkey";
         for (const auto& i : t.indexes)
             indexes << tv::schema::sqlIndexName(t, i);
+        for (const auto& i : t.uniqueIndexes)
+            indexes << tv::schema::sqlIndexName(t, i);
     }
     QCOMPARE(
         column(db.rows("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'")),
@@ -164,6 +167,26 @@ void TestAdminServer::createsAndFillsADatabaseOnTheServer() {
         db.value("SELECT COUNT(*) FROM cheque WHERE vencimento >= data AND (bom OR bom IS NULL OR NOT bom)")
             .toInt(),
         300);
+}
+
+// What a given-up first start made is dropped; a database that anybody has entered data into is
+// kept, whatever the caller asks.
+void TestAdminServer::discardDropsOnlyAnUnusedDatabase() {
+    QTemporaryDir dir;
+    const QString name = scratchName();
+    DropAtEnd drop(name);
+    QString why;
+    QVERIFY2(makeServerWorkDir(dir.path(), name, pg_.password, why), qPrintable(why));
+    const AdminRun dropped = runAdmin({"discard", dir.path()});
+    QVERIFY2(dropped.exitCode == 0, qPrintable(describe(dropped)));
+    QVERIFY_THROWS_EXCEPTION(std::exception, PgConnection{name});
+
+    const AdminRun again = runAdmin({"create", dir.path()}); // dropped, so it can be made again
+    QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
+    QVERIFY(runAdmin({"generate", dir.path(), "--cheques", "10"}).exitCode == 0);
+    const AdminRun refused = runAdmin({"discard", dir.path()});
+    QVERIFY2(refused.exitCode == 1 && refused.err.contains("holds data"), qPrintable(describe(refused)));
+    QCOMPARE(PgConnection(name).value("SELECT COUNT(*) FROM cheque").toInt(), 10);
 }
 
 void TestAdminServer::refusesAnExistingServerDatabaseUnlessForced() {

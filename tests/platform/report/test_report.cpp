@@ -1,15 +1,19 @@
 // The report engine, checked on its real output: each test writes a PDF and reads the words'
 // positions back with poppler's pdftotext.
 #include "platform/report/preview.h"
+#include "platform/report/progress.h"
 #include "platform/report/report.h"
+#include "tests/common/modal.h"
 #include "tests/common/pdfpages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,6 +41,7 @@ public:
     void first() override { row_ = 0; }
     void next() override { ++row_; }
     bool eof() const override { return row_ >= rows_; }
+    int rowsRead() const { return row_; }
     QString text(const QString& field) const override {
         if (field == QLatin1String("num"))
             return QStringLiteral("Row%1").arg(row_ + 1, 3, 10, QLatin1Char('0'));
@@ -338,6 +343,109 @@ private slots:
         QVERIFY(!preview.savePdfTo(QStringLiteral("/proc/nada/salvo.pdf")));
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(QStringLiteral("\"/proc/nada/salvo.pdf\"")), qPrintable(messages[0]));
+    }
+
+    // A report given up from its page progress stops there: the rest of its rows are not read, a
+    // PDF leaves no file and the preview closes; one that goes on hears every page but the last.
+    void givingAReportUp_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("stopAfter"); // 0: never
+        for (const char* output : {"pdf", "printer", "preview", "preview's PDF"}) {
+            QTest::addRow("%s given up", output) << QString(output) << 2;
+            QTest::addRow("%s to the end", output) << QString(output) << 0;
+        }
+    }
+
+    void givingAReportUp() {
+        QFETCH(QString, output);
+        QFETCH(int, stopAfter);
+        RowSource rows(400);
+        Template t = cheques(&rows);
+        QList<int> told;
+        t.onPage = [&](int pagesDone) {
+            told << pagesDone;
+            return stopAfter == 0 || pagesDone < stopAfter;
+        };
+        const QString path = dir_.filePath(QStringLiteral("desistido.pdf"));
+        QFile::remove(path);
+        bool cancelled = false;
+        QStringList messages;
+        if (output == QLatin1String("pdf") || output == QLatin1String("printer")) {
+            try {
+                if (output == QLatin1String("pdf")) {
+                    QVERIFY(writePdf(t, path));
+                } else {
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(path);
+                    QVERIFY(print(t, printer));
+                }
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+        } else {
+            PreviewDialog preview(t, QStringLiteral("Listagem"), QStringLiteral("lista.pdf"),
+                                  [&](const QString& text) { messages << text; });
+            if (output == QLatin1String("preview")) {
+                // A preview that is not given up stays open until the user closes it.
+                QTimer::singleShot(3000, &preview, &QDialog::accept);
+                cancelled = preview.exec() == QDialog::Rejected;
+            } else {
+                told.clear(); // the preview may have laid its pages out already
+                cancelled = !preview.savePdfTo(path);
+            }
+        }
+        QCOMPARE(cancelled, stopAfter > 0);
+        QVERIFY(messages.isEmpty()); // giving up is not a failure to tell
+        if (stopAfter > 0) {
+            QCOMPARE(told.last(), stopAfter);
+            QVERIFY2(rows.rowsRead() < 400, qPrintable(QString::number(rows.rowsRead())));
+            if (output != QLatin1String("printer") && output != QLatin1String("preview"))
+                QVERIFY(!QFile::exists(path));
+        } else {
+            QCOMPARE(rows.rowsRead(), 400);
+            if (output != QLatin1String("preview")) {
+                const int pages = int(readPdf(path).size());
+                QVERIFY(pages > 2);
+                QList<int> expected;
+                for (int page = 1; page < pages; ++page)
+                    expected << page;
+                QCOMPARE(told, expected);
+            }
+        }
+    }
+
+    // A long report shows the busy cursor from the start and then a window counting its pages; ESC
+    // there gives the report up, and the cursor comes back.
+    void progressWindowGivesTheReportUp() {
+        RowSource rows(100000);
+        Template t = cheques(&rows);
+        Qt::CursorShape atFirstPage = Qt::ArrowCursor;
+        t.onPage = [&](int pagesDone) {
+            if (pagesDone == 1 && QApplication::overrideCursor())
+                atFirstPage = QApplication::overrideCursor()->shape();
+            return true;
+        };
+        const QString path = dir_.filePath(QStringLiteral("longo.pdf"));
+        auto seenName = std::make_shared<QString>();
+        const tv::test::ModalWatch watch = tv::test::whenModal([seenName](QWidget* modal) {
+            *seenName = modal->objectName();
+            tv::test::pressKey(modal, Qt::Key_Escape);
+        });
+        bool cancelled = false;
+        try {
+            tv::report::ReportProgress progress(nullptr, 0);
+            writePdf(progress.follow(t), path);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(*seenName, QStringLiteral("progresso"));
+        QCOMPARE(atFirstPage, Qt::WaitCursor);
+        QVERIFY(rows.rowsRead() < 100000);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Shapes and pictures leave no words, so their pixels are read from a raster of the page.
