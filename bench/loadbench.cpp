@@ -39,7 +39,8 @@ void fillCheque(Ui::Tfrmcheque& ui, int workstation, int serial) {
     ui.edtdescricao->setText("VENDA NO BALCAO");
     ui.edtconta->setText("12345-6");
     ui.edtagencia->setText("1234");
-    ui.edtdocumento->setText(QString("%1%2-%3").arg(kPrefix).arg(workstation).arg(serial));
+    // A letter between the numbers: the duplicate check reads a number without its dashes.
+    ui.edtdocumento->setText(QString("%1%2N%3").arg(kPrefix).arg(workstation).arg(serial));
     ui.edtvalor->setText(formatavalor(100.0 + serial));
     ui.edtvencimento->setText(today.addDays(30 + serial % 60).toString("dd/MM/yyyy"));
     ui.edtcodbanco->setText("1");

@@ -178,7 +178,14 @@ Figure UserFigures::save() {
                 settle(); // the rest of what the save left for the event loop, such as the form's boxes
                 return ms;
             },
-            [&] { return replayed(); },
+            // The same statements insert the same cheque again, which its unique index refuses: the
+            // replay stores it under a number of its own, as a second new cheque would be.
+            [&] {
+                const QString saved = newCheque(programSerial).documento;
+                const QString again = QString(saved).replace(0, 1, 'R');
+                return replayed(
+                    [&](const QVariant& v) { return v == QVariant(saved) ? QVariant(again) : v; });
+            },
             [&] {
                 const NewCheque c = newCheque(++limitSerial);
                 RawClient& db = limit();

@@ -20,9 +20,17 @@ void StatementLog::statementRun(const QString& sql, const QVariantList& params, 
     statements_.append({sql, params});
 }
 
-void StatementLog::replay(RawClient& client) const {
-    for (const Statement& s : statements_)
-        client.read(s.sql, s.params);
+void StatementLog::replay(RawClient& client, const ValueSwap& swap) const {
+    for (const Statement& s : statements_) {
+        if (!swap) {
+            client.read(s.sql, s.params);
+            continue;
+        }
+        QVariantList params;
+        for (const QVariant& value : s.params)
+            params << swap(value);
+        client.read(s.sql, params);
+    }
 }
 
 } // namespace tv::bench

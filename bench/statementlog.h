@@ -3,6 +3,7 @@
 #include "platform/database.h"
 
 #include <QList>
+#include <functional>
 
 namespace tv::bench {
 
@@ -25,8 +26,12 @@ public:
 
     void clear() { statements_.clear(); }
     const QList<Statement>& statements() const { return statements_; }
-    // Runs every statement again, in order, reading every value of every row.
-    void replay(RawClient& client) const;
+    // A value of a logged statement as it is run again.
+    using ValueSwap = std::function<QVariant(const QVariant&)>;
+    // Runs every statement again, in order, reading every value of every row; `swap`, when given,
+    // changes values on the way (a cheque that may be stored once is inserted again under another
+    // number).
+    void replay(RawClient& client, const ValueSwap& swap = {}) const;
 
     void statementRun(const QString& sql, const QVariantList& params, qint64 rows) override;
 

@@ -185,12 +185,12 @@ double UserFigures::logged(const std::function<void()>& step) {
     return ms;
 }
 
-double UserFigures::replayed() {
+double UserFigures::replayed(const StatementLog::ValueSwap& swap) {
     if (!same_)
         same_ = set_.programClient(pragmas_);
     Stopwatch watch;
     watch.start();
-    log_.replay(*same_);
+    log_.replay(*same_, swap);
     return watch.stop();
 }
 

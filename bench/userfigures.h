@@ -35,7 +35,7 @@ private:
 
     // Runs a step of the program's with its statements logged; gives its milliseconds.
     double logged(const std::function<void()>& step);
-    double replayed();
+    double replayed(const StatementLog::ValueSwap& swap = {});
     RawClient& limit();
 
     const DataSet& set_;
