@@ -186,10 +186,13 @@ private:
     std::vector<KeyedRow> pageOf(const QString& conditions, const QVariantList& conditionParams,
                                  bool descending, int limit, int offset = 0);
     QStringList orderedColumns() const;
-    QString rowsAfter(const KeyedRow& row, QVariantList& params) const;
+    QString rowsAfter(const KeyedRow& row, QVariantList& params, int from = 0) const;
     QString rowsBefore(const KeyedRow& row, QVariantList& params, int from = 0) const;
     std::optional<KeyedRow> orderedRow(qint64 key);
+    enum class Side { Before, After };
+    QString rowsBesideRow(const KeyedRow& row, Side side, int bound, QVariantList& params) const;
     int rowsBeforeRow(const KeyedRow& row);
+    int countedPlace(const KeyedRow& row, int others);
     int placeOfKey(qint64 key);
     int placeOfWrittenRow(const KeyedRow& row);
     bool readsWithRow(const Field& f) const;
@@ -244,6 +247,7 @@ private:
     qint64 sumCents_ = 0;
     int disabled_ = 0;
     bool pendingReset_ = false;
+    bool wroteSinceRead_ = false; // a written row was placed since the keys were read
 
     QVariantList buffer_;
     QVariantList original_;       // the fields as the writer read them
