@@ -208,6 +208,17 @@ void Table::open() {
         storedColumns_ << f->name().toLower();
     }
     indexColumnsCache_.clear();
+    lookupFields_.assign(fields_.size(), LookupFields{});
+    for (const auto& f : fields_) {
+        if (!f->isLookup())
+            continue;
+        const Field::Lookup& lk = f->lookup();
+        LookupFields& l = lookupFields_[size_t(f->index())];
+        l.key = field(lk.keyField).index();
+        l.theirKey = lk.table->findField(lk.tableKeyField);
+        l.result = lk.table->findField(lk.resultField);
+        l.withRow = readsWithRow(*f);
+    }
     const Plan plan = makePlan(indexName_, filterText_, filtered_);
     source_ = db_.sqlDialect().rowSource(db_, tableName_, keyColumn_, storedColumns_ + lookupColumns());
     state_ = State::Browse;
@@ -844,23 +855,37 @@ void Table::rememberLookup(const QString& keyField, const QVariant& key, const Q
                            const QVariant& stored) {
     if (key.isNull() || db_.inTransaction())
         return;
+    const Field* kf = findField(keyField);
+    if (!kf)
+        return; // lookupValue() finds nothing for it without reading
+    rememberLookupOf(*kf, key, field(resultField), stored);
+}
+
+void Table::rememberLookupOf(const Field& keyField, const QVariant& key, const Field& resultField,
+                             const QVariant& stored) {
+    if (key.isNull() || db_.inTransaction())
+        return;
     try {
-        field(keyField).convert(key);
+        keyField.convert(key);
     } catch (const DbError&) {
         return; // lookupValue() finds nothing for it without reading
     }
     // What was remembered since this table's rows last changed stays, as lookupValue() keeps it.
-    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
+    const QString cacheKey = lookupCacheKey(keyField.name(), key, resultField.name());
     if (!lookupCache_.contains(cacheKey))
-        lookupCache_.insert(cacheKey, db_.fromStorage(stored, field(resultField).type()));
+        lookupCache_.insert(cacheKey, db_.fromStorage(stored, resultField.type()));
 }
 
 QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) {
     if (key.isNull() || !db_.isOpen())
         return QVariant();
-    const Field& kf = field(keyField);
-    const Field& rf = field(resultField);
-    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
+    return lookupValueOf(field(keyField), field(resultField), key);
+}
+
+QVariant Table::lookupValueOf(const Field& kf, const Field& rf, const QVariant& key) {
+    if (key.isNull() || !db_.isOpen())
+        return QVariant();
+    const QString cacheKey = lookupCacheKey(kf.name(), key, rf.name());
     const auto it = lookupCache_.constFind(cacheKey);
     if (it != lookupCache_.cend())
         return *it;
@@ -896,16 +921,15 @@ void Table::fetch(const std::vector<qint64>& keys) {
         cache_.clear();
     source_->rows(keys, [this](qint64 key, QVariantList&& raw) {
         Row row;
+        row.values.reserve(qsizetype(fields_.size()));
         int c = 0;
         for (const auto& f : fields_) {
             row.values.append(f->isLookup() ? QVariant() : db_.fromStorage(raw[c++], f->type()));
         }
         for (const auto& f : fields_) {
-            if (!readsWithRow(*f))
-                continue;
-            const Field::Lookup& lk = f->lookup();
-            lk.table->rememberLookup(lk.tableKeyField, row.values[field(lk.keyField).index()], lk.resultField,
-                                     raw[c++]);
+            const LookupFields& l = lookupFields_[size_t(f->index())];
+            if (l.withRow)
+                f->lookup().table->rememberLookupOf(*l.theirKey, row.values[l.key], *l.result, raw[c++]);
         }
         raw.resize(storedColumns_.size());
         row.order = std::move(raw);
@@ -958,9 +982,12 @@ QVariant Table::valueAt(int row, int fieldIndex) {
     const bool editing = (state_ == State::Edit && row == pos_);
     if (f.isLookup()) {
         const Field::Lookup& lk = f.lookup();
-        const int keyIndex = field(lk.keyField).index();
-        const QVariant key = editing ? buffer_[keyIndex] : rowFor(keyAt(row), row).values[keyIndex];
-        const QString name = lk.table->lookupValue(lk.tableKeyField, key, lk.resultField).toString();
+        const LookupFields& l = lookupFields_[size_t(fieldIndex)];
+        const QVariant key = editing ? buffer_[l.key] : rowFor(keyAt(row), row).values[l.key];
+        const QString name =
+            (l.theirKey && l.result ? lk.table->lookupValueOf(*l.theirKey, *l.result, key)
+                                    : lk.table->lookupValue(lk.tableKeyField, key, lk.resultField))
+                .toString();
         return name.isNull() ? QVariant() : QVariant(f.size() > 0 ? name.left(f.size()) : name);
     }
     return editing ? buffer_[fieldIndex] : rowFor(keyAt(row), row).values[fieldIndex];

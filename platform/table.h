@@ -196,6 +196,9 @@ private:
     int placeOfKey(qint64 key);
     int placeOfWrittenRow(const KeyedRow& row);
     bool readsWithRow(const Field& f) const;
+    QVariant lookupValueOf(const Field& keyField, const Field& resultField, const QVariant& key);
+    void rememberLookupOf(const Field& keyField, const QVariant& key, const Field& resultField,
+                          const QVariant& stored);
     QStringList lookupColumns() const;
     std::pair<int, qint64> countAndTotal(const Plan& plan);
     void transactionEnded(bool committed) override;
@@ -230,6 +233,15 @@ private:
     QString keyColumn_;
     QStringList storedColumns_; // columns of the declared stored fields, then extra order columns
     std::unique_ptr<RowSource> source_;
+    // A lookup field's fields, found once at open instead of by name for every row and cell: its key
+    // here, and the looked-up table's key and result (null when that table does not declare them).
+    struct LookupFields {
+        int key = -1;
+        const Field* theirKey = nullptr;
+        const Field* result = nullptr;
+        bool withRow = false; // the row's own statement reads the value
+    };
+    std::vector<LookupFields> lookupFields_; // by field index
     QHash<QString, QStringList> indexColumnsCache_;
 
     State state_ = State::Inactive;

@@ -174,6 +174,25 @@ private slots:
         QCOMPARE(Field::defaultText(1500.5, FieldType::Float), QString("1500,5"));
     }
 
+    // A date field's text, written digit by digit, is the one its format gives.
+    void dateText_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("end of year") << QDate(2022, 12, 31) << "31/12/2022";
+        QTest::addRow("leap day") << QDate(2024, 2, 29) << "29/02/2024";
+        QTest::addRow("list's first date") << QDate(1800, 1, 1) << "01/01/1800";
+        QTest::addRow("list's last date") << QDate(2099, 12, 31) << "31/12/2099";
+        QTest::addRow("three-digit year") << QDate(999, 3, 7) << "07/03/0999";
+        QTest::addRow("first year") << QDate(1, 1, 1) << "01/01/0001";
+        QTest::addRow("five-digit year") << QDate(10000, 5, 6) << QDate(10000, 5, 6).toString("dd/MM/yyyy");
+        QTest::addRow("invalid") << QDate() << QString();
+    }
+    void dateText() {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(Field::defaultText(date, FieldType::Date), text);
+    }
+
     void filterAndSum_data() { addBackends(); }
     void filterAndSum() {
         QFETCH(Backend, backend);
