@@ -2,6 +2,9 @@
 
 #include "platform/dberror.h"
 
+#include <QDate>
+#include <iterator>
+
 namespace tv {
 
 Field::Field(FieldStore& store, int index, QString name, FieldType type, int size)
@@ -37,12 +40,32 @@ QString Field::textOf(const QVariant& value) const {
     return handler_ ? handler_(value) : defaultText(value, type_);
 }
 
+namespace {
+
+// A date as dd/MM/yyyy, written digit by digit: a grid shows a date in every row it paints, and a
+// jump reads every field of its row, where QDate::toString reads its format again each time.
+QString dateText(const QDate& date) {
+    const int year = date.year();
+    if (!date.isValid() || year < 1 || year > 9999)
+        return date.toString("dd/MM/yyyy");
+    const auto digit = [](int n) {
+        return QChar(char16_t(u'0' + n % 10));
+    };
+    const QChar text[] = {
+        digit(date.day() / 10), digit(date.day()), QChar(u'/'),        digit(date.month() / 10),
+        digit(date.month()),    QChar(u'/'),       digit(year / 1000), digit(year / 100),
+        digit(year / 10),       digit(year)};
+    return QString(text, std::size(text));
+}
+
+} // namespace
+
 QString Field::defaultText(const QVariant& value, FieldType type) {
     if (value.isNull())
         return QString();
     switch (type) {
     case FieldType::Date:
-        return value.toDate().toString("dd/MM/yyyy");
+        return dateText(value.toDate());
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Integer:

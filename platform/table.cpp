@@ -208,6 +208,17 @@ void Table::open() {
         storedColumns_ << f->name().toLower();
     }
     indexColumnsCache_.clear();
+    lookupFields_.assign(fields_.size(), LookupFields{});
+    for (const auto& f : fields_) {
+        if (!f->isLookup())
+            continue;
+        const Field::Lookup& lk = f->lookup();
+        LookupFields& l = lookupFields_[size_t(f->index())];
+        l.key = field(lk.keyField).index();
+        l.theirKey = lk.table->findField(lk.tableKeyField);
+        l.result = lk.table->findField(lk.resultField);
+        l.withRow = readsWithRow(*f);
+    }
     const Plan plan = makePlan(indexName_, filterText_, filtered_);
     source_ = db_.sqlDialect().rowSource(db_, tableName_, keyColumn_, storedColumns_ + lookupColumns());
     state_ = State::Browse;
@@ -263,6 +274,7 @@ void Table::close() {
     buffer_.clear();
     original_.clear();
     keys_.reset(0);
+    wroteSinceRead_ = false;
     cache_.clear();
     lookupCache_.clear();
     source_.reset();
@@ -299,6 +311,7 @@ void Table::readKeys(const Plan& plan, qint64 keepKey, bool goFirst) {
     }
     cache_.clear();
     lookupCache_.clear();
+    wroteSinceRead_ = false;
     sumCents_ = cents;
     pos_ = pos;
     eof_ = bof_ = keys_.empty();
@@ -354,16 +367,16 @@ QStringList Table::orderedColumns() const {
 }
 
 // The rows after a row in the list's order (nulls first, then the key), as a condition the index
-// can start from: the leading column's range, then the ties column by column.
-QString Table::rowsAfter(const KeyedRow& row, QVariantList& params) const {
+// can start from: the leading column's range, then the ties column by column (from `from` on).
+QString Table::rowsAfter(const KeyedRow& row, QVariantList& params, int from) const {
     const QStringList columns = orderedColumns();
     QString sql;
     QString close;
-    if (!columns.isEmpty() && !row.order.value(0).isNull()) {
+    if (from == 0 && !columns.isEmpty() && !row.order.value(0).isNull()) {
         sql = columns.first() + " >= ? AND ";
         params << row.order.value(0);
     }
-    for (int i = 0; i < columns.size(); ++i) {
+    for (int i = from; i < columns.size(); ++i) {
         const QString& c = columns[i];
         const QVariant v = row.order.value(i);
         if (v.isNull()) {
@@ -496,51 +509,110 @@ std::optional<KeyedRow> Table::orderedRow(qint64 key) {
     return KeyedRow{key, columns.isEmpty() ? QVariantList() : rows.first()};
 }
 
-// How many rows of the list come before a row: the index entries before its place, counted as the
-// ranges of the index that hold them (the nulls, the values below the row's, and its ties).
-int Table::rowsBeforeRow(const KeyedRow& row) {
+// How many rows of the list come before a row, or after it: the index entries on that side of its
+// place, counted as the ranges of the index that hold them (the nulls, the values below or above
+// the row's, and its ties). With a bound, each range stops counting there, and a result of `bound`
+// or more says only that at least that many rows are on that side.
+QString Table::rowsBesideRow(const KeyedRow& row, Side side, int bound, QVariantList& params) const {
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
     const QString table = db_.sqlDialect().inIndexOrder(tableName_, index);
     const QStringList columns = orderedColumns();
     QStringList counts;
-    QVariantList params;
     const auto count = [&](const QString& condition, const QVariantList& values) {
-        counts << "(SELECT count(*) FROM " + table + whereSql(plan_, params, condition, values) + ")";
+        const QString where = whereSql(plan_, params, condition, values);
+        if (bound <= 0) {
+            counts << "(SELECT count(*) FROM " + table + where + ")";
+            return;
+        }
+        counts << "(SELECT count(*) FROM (SELECT 1 FROM " + table + where + " LIMIT ?) AS tv_bounded)";
+        params << bound;
     };
-    if (columns.isEmpty() || row.order.value(0).isNull()) {
+    const bool before = side == Side::Before;
+    if (columns.isEmpty()) {
         QVariantList values;
-        const QString before = rowsBefore(row, values);
-        count(before, values);
+        const QString beside = before ? rowsBefore(row, values) : rowsAfter(row, values);
+        count(beside, values);
+    } else if (row.order.value(0).isNull()) {
+        const QString& c = columns.first();
+        QVariantList ties;
+        const QString tied =
+            c + " IS NULL AND " + (before ? rowsBefore(row, ties, 1) : rowsAfter(row, ties, 1));
+        count(tied, ties);
+        if (!before)
+            count(c + " IS NOT NULL", {});
     } else {
         const QString& c = columns.first();
         const QVariant v = row.order.value(0);
-        count(c + " IS NULL", {});
-        count(c + " < ?", {v});
+        if (before) {
+            count(c + " IS NULL", {});
+            count(c + " < ?", {v});
+        } else {
+            count(c + " > ?", {v});
+        }
         QVariantList ties{v};
-        const QString tied = c + " = ? AND " + rowsBefore(row, ties, 1);
+        const QString tied = c + " = ? AND " + (before ? rowsBefore(row, ties, 1) : rowsAfter(row, ties, 1));
         count(tied, ties);
     }
-    return int(source_->select("SELECT " + counts.join(" + "), params).value(0).value(0).toLongLong());
+    return counts.join(" + ");
+}
+
+int Table::rowsBeforeRow(const KeyedRow& row) {
+    QVariantList params;
+    const QString before = rowsBesideRow(row, Side::Before, 0, params);
+    return int(source_->select("SELECT " + before, params).value(0).value(0).toLongLong());
+}
+
+// The place of a row among `others` rows of the list, counted from the nearer end: the rows after
+// it and the rows before it are counted side by side, each count stopping at a bound that grows
+// until one stops short of it. A row near either end costs the rows between it and that end, not
+// the whole list (a new cheque falls near the end of the list by its dates).
+int Table::countedPlace(const KeyedRow& row, int others) {
+    constexpr int kFirstBound = 1024;
+    for (int bound = kFirstBound; 2 * bound < others; bound *= 4) {
+        QVariantList params;
+        const QString after = rowsBesideRow(row, Side::After, bound, params);
+        const QString before = rowsBesideRow(row, Side::Before, bound, params);
+        const QVariantList counted = source_->select("SELECT " + after + ", " + before, params).value(0);
+        if (const int rowsAfter = int(counted.value(0).toLongLong()); rowsAfter < bound)
+            return std::max(0, others - rowsAfter);
+        if (const int rowsBefore = int(counted.value(1).toLongLong()); rowsBefore < bound)
+            return rowsBefore;
+    }
+    return rowsBeforeRow(row);
 }
 
 // The place of a row just written, among the rows the list held before it: the rows read back from
 // it, a few hundred at most, as far as the nearest row whose place the list knows (a landmark, a
 // page held), or all of them near the list's start. Where none is known, as at the first write after
-// the list was read, the rows before it are counted, once: the rows read back are held, and they
-// place the writes that follow near it. A short list is counted.
+// the list was read, its place is counted from the nearer end, once: the rows read back are held,
+// and they place the writes that follow near it. A short list is counted.
 int Table::placeOfWrittenRow(const KeyedRow& row) {
     constexpr int kNear = KeyPages::kLandmarkEvery;
+    // After the first write since the list was read, the next ones fall beside the rows it held
+    // (the saves of a counter, one after another): those find their place among the few rows just
+    // before them, and the few hundred are read only when these do not tell it.
+    constexpr int kBeside = 16;
     if (keys_.size() <= 2 * kNear)
         return rowsBeforeRow(row);
-    const std::vector<KeyedRow> rows = before(&row, kNear);
+    std::vector<KeyedRow> rows;
     std::optional<int> at;
-    if (int(rows.size()) < kNear)
-        at = int(rows.size());
-    else
-        at = keys_.placeAfter(rows);
+    if (std::exchange(wroteSinceRead_, true)) {
+        rows = before(&row, kBeside);
+        if (int(rows.size()) < kBeside)
+            at = int(rows.size());
+        else
+            at = keys_.placeAfter(rows);
+    }
+    if (!at) {
+        rows = before(&row, kNear);
+        if (int(rows.size()) < kNear)
+            at = int(rows.size());
+        else
+            at = keys_.placeAfter(rows);
+    }
     if (!at) // counted once; the rows held now place the saves that follow near it
-        at = rowsBeforeRow(row);
+        at = countedPlace(row, keys_.size());
     keys_.holdBefore(*at, rows);
     return *at;
 }
@@ -783,23 +855,37 @@ void Table::rememberLookup(const QString& keyField, const QVariant& key, const Q
                            const QVariant& stored) {
     if (key.isNull() || db_.inTransaction())
         return;
+    const Field* kf = findField(keyField);
+    if (!kf)
+        return; // lookupValue() finds nothing for it without reading
+    rememberLookupOf(*kf, key, field(resultField), stored);
+}
+
+void Table::rememberLookupOf(const Field& keyField, const QVariant& key, const Field& resultField,
+                             const QVariant& stored) {
+    if (key.isNull() || db_.inTransaction())
+        return;
     try {
-        field(keyField).convert(key);
+        keyField.convert(key);
     } catch (const DbError&) {
         return; // lookupValue() finds nothing for it without reading
     }
     // What was remembered since this table's rows last changed stays, as lookupValue() keeps it.
-    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
+    const QString cacheKey = lookupCacheKey(keyField.name(), key, resultField.name());
     if (!lookupCache_.contains(cacheKey))
-        lookupCache_.insert(cacheKey, db_.fromStorage(stored, field(resultField).type()));
+        lookupCache_.insert(cacheKey, db_.fromStorage(stored, resultField.type()));
 }
 
 QVariant Table::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) {
     if (key.isNull() || !db_.isOpen())
         return QVariant();
-    const Field& kf = field(keyField);
-    const Field& rf = field(resultField);
-    const QString cacheKey = lookupCacheKey(keyField, key, resultField);
+    return lookupValueOf(field(keyField), field(resultField), key);
+}
+
+QVariant Table::lookupValueOf(const Field& kf, const Field& rf, const QVariant& key) {
+    if (key.isNull() || !db_.isOpen())
+        return QVariant();
+    const QString cacheKey = lookupCacheKey(kf.name(), key, rf.name());
     const auto it = lookupCache_.constFind(cacheKey);
     if (it != lookupCache_.cend())
         return *it;
@@ -835,16 +921,15 @@ void Table::fetch(const std::vector<qint64>& keys) {
         cache_.clear();
     source_->rows(keys, [this](qint64 key, QVariantList&& raw) {
         Row row;
+        row.values.reserve(qsizetype(fields_.size()));
         int c = 0;
         for (const auto& f : fields_) {
             row.values.append(f->isLookup() ? QVariant() : db_.fromStorage(raw[c++], f->type()));
         }
         for (const auto& f : fields_) {
-            if (!readsWithRow(*f))
-                continue;
-            const Field::Lookup& lk = f->lookup();
-            lk.table->rememberLookup(lk.tableKeyField, row.values[field(lk.keyField).index()], lk.resultField,
-                                     raw[c++]);
+            const LookupFields& l = lookupFields_[size_t(f->index())];
+            if (l.withRow)
+                f->lookup().table->rememberLookupOf(*l.theirKey, row.values[l.key], *l.result, raw[c++]);
         }
         raw.resize(storedColumns_.size());
         row.order = std::move(raw);
@@ -897,9 +982,12 @@ QVariant Table::valueAt(int row, int fieldIndex) {
     const bool editing = (state_ == State::Edit && row == pos_);
     if (f.isLookup()) {
         const Field::Lookup& lk = f.lookup();
-        const int keyIndex = field(lk.keyField).index();
-        const QVariant key = editing ? buffer_[keyIndex] : rowFor(keyAt(row), row).values[keyIndex];
-        const QString name = lk.table->lookupValue(lk.tableKeyField, key, lk.resultField).toString();
+        const LookupFields& l = lookupFields_[size_t(fieldIndex)];
+        const QVariant key = editing ? buffer_[l.key] : rowFor(keyAt(row), row).values[l.key];
+        const QString name =
+            (l.theirKey && l.result ? lk.table->lookupValueOf(*l.theirKey, *l.result, key)
+                                    : lk.table->lookupValue(lk.tableKeyField, key, lk.resultField))
+                .toString();
         return name.isNull() ? QVariant() : QVariant(f.size() > 0 ? name.left(f.size()) : name);
     }
     return editing ? buffer_[fieldIndex] : rowFor(keyAt(row), row).values[fieldIndex];

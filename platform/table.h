@@ -186,13 +186,19 @@ private:
     std::vector<KeyedRow> pageOf(const QString& conditions, const QVariantList& conditionParams,
                                  bool descending, int limit, int offset = 0);
     QStringList orderedColumns() const;
-    QString rowsAfter(const KeyedRow& row, QVariantList& params) const;
+    QString rowsAfter(const KeyedRow& row, QVariantList& params, int from = 0) const;
     QString rowsBefore(const KeyedRow& row, QVariantList& params, int from = 0) const;
     std::optional<KeyedRow> orderedRow(qint64 key);
+    enum class Side { Before, After };
+    QString rowsBesideRow(const KeyedRow& row, Side side, int bound, QVariantList& params) const;
     int rowsBeforeRow(const KeyedRow& row);
+    int countedPlace(const KeyedRow& row, int others);
     int placeOfKey(qint64 key);
     int placeOfWrittenRow(const KeyedRow& row);
     bool readsWithRow(const Field& f) const;
+    QVariant lookupValueOf(const Field& keyField, const Field& resultField, const QVariant& key);
+    void rememberLookupOf(const Field& keyField, const QVariant& key, const Field& resultField,
+                          const QVariant& stored);
     QStringList lookupColumns() const;
     std::pair<int, qint64> countAndTotal(const Plan& plan);
     void transactionEnded(bool committed) override;
@@ -227,6 +233,15 @@ private:
     QString keyColumn_;
     QStringList storedColumns_; // columns of the declared stored fields, then extra order columns
     std::unique_ptr<RowSource> source_;
+    // A lookup field's fields, found once at open instead of by name for every row and cell: its key
+    // here, and the looked-up table's key and result (null when that table does not declare them).
+    struct LookupFields {
+        int key = -1;
+        const Field* theirKey = nullptr;
+        const Field* result = nullptr;
+        bool withRow = false; // the row's own statement reads the value
+    };
+    std::vector<LookupFields> lookupFields_; // by field index
     QHash<QString, QStringList> indexColumnsCache_;
 
     State state_ = State::Inactive;
@@ -244,6 +259,7 @@ private:
     qint64 sumCents_ = 0;
     int disabled_ = 0;
     bool pendingReset_ = false;
+    bool wroteSinceRead_ = false; // a written row was placed since the keys were read
 
     QVariantList buffer_;
     QVariantList original_;       // the fields as the writer read them

@@ -50,6 +50,16 @@ void fill(PlatformTables& b) {
         b.db->exec("INSERT INTO pessoa (nome) VALUES (?)", {nome});
 }
 
+// The rows the statements run on a database gave back, while it is watched.
+struct RowsRead : StatementObserver {
+    qint64 rows = 0;
+    int statements = 0;
+    void statementRun(const QString&, const QVariantList&, qint64 n) override {
+        rows += n;
+        ++statements;
+    }
+};
+
 std::unique_ptr<Table> fichaTable(Database& db, Table* pessoas = nullptr) {
     auto t = std::make_unique<Table>(db, "ficha");
     t->addField("nome", FieldType::String, 20);
@@ -162,6 +172,25 @@ private slots:
         QVERIFY(t->locate("nome", "MARIA"));
         QCOMPARE(t->field("ativo").text(), QString("False"));
         QCOMPARE(Field::defaultText(1500.5, FieldType::Float), QString("1500,5"));
+    }
+
+    // A date field's text, written digit by digit, is the one its format gives.
+    void dateText_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("end of year") << QDate(2022, 12, 31) << "31/12/2022";
+        QTest::addRow("leap day") << QDate(2024, 2, 29) << "29/02/2024";
+        QTest::addRow("list's first date") << QDate(1800, 1, 1) << "01/01/1800";
+        QTest::addRow("list's last date") << QDate(2099, 12, 31) << "31/12/2099";
+        QTest::addRow("three-digit year") << QDate(999, 3, 7) << "07/03/0999";
+        QTest::addRow("first year") << QDate(1, 1, 1) << "01/01/0001";
+        QTest::addRow("five-digit year") << QDate(10000, 5, 6) << QDate(10000, 5, 6).toString("dd/MM/yyyy");
+        QTest::addRow("invalid") << QDate() << QString();
+    }
+    void dateText() {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(Field::defaultText(date, FieldType::Date), text);
     }
 
     void filterAndSum_data() { addBackends(); }
@@ -402,14 +431,6 @@ private slots:
     void aPageCostsTheSameHoweverLongTheList() {
         QFETCH(Backend, backend);
         QFETCH(QString, index);
-        struct RowsRead : StatementObserver {
-            qint64 rows = 0;
-            int statements = 0;
-            void statementRun(const QString&, const QVariantList&, qint64 n) override {
-                rows += n;
-                ++statements;
-            }
-        };
         QList<qint64> firstPageRows;
         for (int listed : {600, 2400}) {
             PlatformTables b(backend);
@@ -568,6 +589,123 @@ private slots:
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(jumpReads[0]).arg(jumpReads[1])));
         QVERIFY2(saveReads[1] < 2 * saveReads[0],
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
+    }
+
+    // The first save after the list was read knows no row near it: its place is counted from the
+    // nearer end of the list, so near either end it costs as much for a long list as for a short
+    // one (a new cheque falls near the end of the list by its dates).
+    void aFirstSaveNearAnEndCountsFromThatEnd_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("nearTheEnd");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* index : {"nome", "data"})
+                for (bool end : {true, false})
+                    QTest::addRow("%s '%s' %s", backendName(backend), index,
+                                  end ? "near the end" : "near the start")
+                        << backend << QString(index) << end;
+    }
+    void aFirstSaveNearAnEndCountsFromThatEnd() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, index);
+        QFETCH(bool, nearTheEnd);
+        QList<qint64> saveReads;
+        for (int listed : {3000, 12000}) {
+            PlatformTables b(backend);
+            Transaction fill(*b.db);
+            for (int i = 0; i < listed; ++i)
+                b.db->exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
+                           {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
+                            b.db->toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
+            fill.commit();
+            if (backend == Backend::Server)
+                b.db->exec("ANALYZE ficha");
+            auto t = fichaTable(*b.db);
+            t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
+            t->open();
+
+            // The new row follows the row `before - 1` in both orders (its date's last row, as the
+            // newest of its day); `before` is a multiple of four, a day's rows.
+            const int before = nearTheEnd ? listed - 900 : 900;
+            Transaction watched(*b.db); // the server counts what a transaction read
+            tv::test::EngineReads reads(*b.db, backend);
+            t->append();
+            t->field("nome").setValue(QString("M %1A").arg((before - 1) * 2, 6, 10, QChar('0')));
+            t->field("data").setValue(QDate(2024, 1, 1).addDays((before - 1) / 4));
+            t->field("codigo").setValue(1);
+            t->post();
+            saveReads << reads.read();
+            watched.commit();
+
+            QList<qint64> inOrder;
+            for (const QVariantList& row : b.db->select("SELECT rid FROM ficha ORDER BY " + index + ", rid"))
+                inOrder << row.first().toLongLong();
+            QCOMPARE(t->recordCount(), listed + 1);
+            QCOMPARE(t->recNo(), before + 1);
+            QCOMPARE(t->recordKey(), inOrder[before]);
+            for (int back = 1; back <= 600; ++back) {
+                t->prior();
+                QCOMPARE(t->recordKey(), inOrder[before - back]);
+            }
+            t->setRecNo(before + 1);
+            for (int on = before + 1; on <= std::min(listed, before + 600); ++on) {
+                t->next();
+                QCOMPARE(t->recordKey(), inOrder[on]);
+            }
+        }
+        QVERIFY2(saveReads[1] < 2 * saveReads[0],
+                 qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
+    }
+
+    // A save beside the rows the list holds (after the first one, the saves near it) finds its
+    // place among the few rows just before it, without reading back the few hundred that the first
+    // save read.
+    void aSaveBesideTheRowsHeldReadsAFewRowsBack_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("index");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* index : {"nome", "data"})
+                QTest::addRow("%s '%s'", backendName(backend), index) << backend << index;
+    }
+    void aSaveBesideTheRowsHeldReadsAFewRowsBack() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, index);
+        constexpr int listed = 3000;
+        PlatformTables b(backend);
+        Transaction fill(*b.db);
+        for (int i = 0; i < listed; ++i)
+            b.db->exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
+                       {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
+                        b.db->toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
+        fill.commit();
+        auto t = fichaTable(*b.db);
+        t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
+        t->open();
+        // Each new row follows the row `before - 1` in both orders, as the newest of its day.
+        const auto save = [&](int before) {
+            t->append();
+            t->field("nome").setValue(QString("M %1A").arg((before - 1) * 2, 6, 10, QChar('0')));
+            t->field("data").setValue(QDate(2024, 1, 1).addDays((before - 1) / 4));
+            t->field("codigo").setValue(1);
+            t->post();
+        };
+        save(2000);
+        QCOMPARE(t->recNo(), 2001);
+        for (int before : {2004, 2000, 1990}) {
+            RowsRead read;
+            b.db->setStatementObserver(&read);
+            save(before);
+            b.db->setStatementObserver(nullptr);
+            QVERIFY2(read.rows < 64, qPrintable(QString("%1 rows read for a save").arg(read.rows)));
+            QList<qint64> inOrder;
+            for (const QVariantList& row : b.db->select("SELECT rid FROM ficha ORDER BY " + index + ", rid"))
+                inOrder << row.first().toLongLong();
+            QCOMPARE(t->recordKey(), inOrder[t->recNo() - 1]);
+            for (int back = 1; back <= 40; ++back) {
+                t->prior();
+                QCOMPARE(t->recordKey(), inOrder[t->recNo() - 1]);
+            }
+        }
     }
 
     void anotherWorkstationRemovedTheRow_data() { addBackends(); }
