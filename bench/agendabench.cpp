@@ -5,6 +5,7 @@
 #include "cheques/dueagenda.h"
 #include "cheques/uagenda.h"
 #include "platform/sqlitefunctions.h"
+#include "schema/chequeidentity.h"
 #include "schema/upgrade.h"
 
 #include <QDate>
@@ -18,7 +19,7 @@ namespace tv::bench {
 namespace {
 
 // The look-up is timed over this many cheques a run; its figure is the time of one.
-constexpr int kLookups = 200;
+constexpr int kLookups = 200, kLookupsWithoutIndex = 3;
 
 } // namespace
 
@@ -47,10 +48,14 @@ QList<Comparison> AgendaBench::run() {
     results << window;
 
     cheques_.open();
-    typed_ = newCheques(kLookups);
+    // A data set that holds copies of a cheque has no unique indexes yet (schema/upgrade.cpp): each
+    // look-up reads the whole table, and a few of them tell its time.
+    const bool indexed = schema::chequeIdentityIndexed(connections_.db());
+    typed_ = newCheques(indexed ? kLookups : kLookupsWithoutIndex);
     Comparison copy = compare(
-        "duplicate check before a save: the look-up of a stored copy of a new cheque; target: 1 ms", 0,
-        options_.runs, [this] { return oursCopyLookups(); }, [this] { return baselineCopyLookups(); });
+        QString("duplicate check before a save: the look-up of a stored copy of a new cheque%1; target: 1 ms")
+            .arg(indexed ? "" : " (no unique index: the data set holds copies)"),
+        0, options_.runs, [this] { return oursCopyLookups(); }, [this] { return baselineCopyLookups(); });
     copy.maxRatio = 1.0 / copy.baselineMedian();
     results << copy;
     cheques_.close();
