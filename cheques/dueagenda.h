@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <vector>
 
 namespace tv {
@@ -40,13 +41,14 @@ struct AgendaCheque {
     AgendaMark marca = AgendaMark::None;
 };
 
-// The cheques due on one day: `first` and `count` index the agenda's cheques.
+// The cheques due on one day, their count, total and how many of them are marked.
 struct AgendaDay {
     QDate dia;
-    int first = 0;
     int count = 0;
     qint64 centavos = 0;
     int marcados = 0;
+    // Of them, those without a due date (listed on their issue date): they are read apart.
+    int semVencimento = 0;
 };
 
 // The overdue cheques, or the cheques due in one week (Monday to Sunday).
@@ -78,6 +80,10 @@ struct AgendaBar {
 // its city stands for it, the holder's city (`cidade` of the cheque), where the holder banks as a
 // rule. When that city or the shop's (`cidade` of the company record) is not known, the shorter
 // term is taken, so that no deadline is shown later than it may be.
+//
+// Read from the database, the agenda holds the days' counts, totals and marks alone, added up by
+// the database from the index of the open cheques by due date; a day's cheques are read the first
+// time they are asked for, so that a long agenda opens as fast as a short one.
 class DueAgenda {
 public:
     static constexpr int kDiasMesmaPraca = 30;
@@ -87,7 +93,8 @@ public:
     static constexpr int kDiasDePrazo = 7;       // the last day of presentation within these days
     static constexpr int kSemanasNoGrafico = 12;
 
-    // The open cheques of the main database and the shop's city, as of `today`.
+    // The days of the open cheques of the main database and the shop's city, as of `today`. The
+    // database is read again for the days' cheques: it outlives the agenda.
     static DueAgenda read(tv::Database& db, const QDate& today);
 
     // The agenda of cheques already read (their stored fields), in any order.
@@ -96,11 +103,13 @@ public:
 
     const QDate& today() const { return today_; }
     const QString& cidadeLoja() const { return cidadeLoja_; }
-    // By day, then in the order they were entered.
-    const std::vector<AgendaCheque>& cheques() const { return cheques_; }
+    // A day's cheques in the order they were entered, read when first asked for.
+    const std::vector<AgendaCheque>& cheques(const AgendaDay& day) const;
+    // Every day's cheques read at once, in one statement, for whoever goes through all of them.
+    void readEveryDay() const;
     // The overdue cheques first (when there are any), then each week that has cheques, in order.
     const QList<AgendaGroup>& groups() const { return groups_; }
-    int count() const { return int(cheques_.size()); }
+    int count() const { return count_; }
     qint64 centavos() const { return centavos_; }
     // The overdue cheques and each of the next kSemanasNoGrafico weeks, this one first, with or
     // without cheques.
@@ -112,14 +121,20 @@ public:
     static bool sameCity(const QString& a, const QString& b);
 
 private:
-    void work(AgendaCheque& c, bool pracaConhecida, bool mesmaPraca) const;
-    void group();
+    class Deadlines;
+    class DaySums;
+    void group(const QList<AgendaDay>& days);
+    std::vector<AgendaCheque> readDay(const AgendaDay& day) const;
+    std::vector<AgendaCheque> chequesOf(const QString& sql, const QVariantList& params) const;
 
     QDate today_;
     QString cidadeLoja_;
-    std::vector<AgendaCheque> cheques_;
+    tv::Database* db_ = nullptr; // none for cheques given: every day is known
     QList<AgendaGroup> groups_;
+    int count_ = 0;
     qint64 centavos_ = 0;
+    // The days' cheques read so far.
+    mutable std::map<QDate, std::vector<AgendaCheque>> lidos_;
 };
 
 // A day as the agenda names it: "ter 15/12/2026".

@@ -103,6 +103,17 @@ public:
         return 0;
     }
 
+    // Without reading a day's cheques: the view asks it of every row it lays out.
+    bool hasChildren(const QModelIndex& parent) const override {
+        if (!parent.isValid())
+            return !agenda_.groups().isEmpty();
+        if (parent.column() != 0 || parent.internalId() >= kCheque)
+            return false;
+        if (parent.internalId() == 0)
+            return !agenda_.groups().at(parent.row()).dias.isEmpty();
+        return dia(parent).count > 0;
+    }
+
     int columnCount(const QModelIndex&) const override { return Colunas; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -123,9 +134,10 @@ public:
             negrito.setBold(true);
             return negrito;
         }
-        if (role == Qt::ForegroundRole && index.internalId() >= kCheque &&
-            cheque(index).marca != AgendaMark::None)
-            return QColor(Qt::darkRed);
+        if (role == Qt::ForegroundRole && index.internalId() >= kCheque) {
+            const AgendaCheque* c = cheque(index);
+            return c && c->marca != AgendaMark::None ? QVariant(QColor(Qt::darkRed)) : QVariant();
+        }
         if (role != Qt::DisplayRole)
             return {};
         if (index.internalId() == 0) {
@@ -158,7 +170,10 @@ public:
                 return {};
             }
         }
-        const AgendaCheque& c = cheque(index);
+        const AgendaCheque* cheque = this->cheque(index);
+        if (!cheque)
+            return {};
+        const AgendaCheque& c = *cheque;
         switch (index.column()) {
         case Vencimento:
             return textoData(c.dia);
@@ -190,7 +205,7 @@ public:
             return agenda_.groups().at(index.row()).fim;
         if (index.internalId() < kCheque)
             return dia(index).dia;
-        return cheque(index).dia;
+        return diaDoCheque(index).dia;
     }
 
     // The agenda read again, under the view's eyes.
@@ -200,21 +215,22 @@ public:
         endResetModel();
     }
 
-    // The cheque of a cheque's row, as an index into the agenda's cheques; none for other rows.
-    std::optional<int> chequeIndex(const QModelIndex& index) const {
+    // The cheque of a cheque's row, its day's cheques read the first time one of them is asked
+    // for; none for other rows, nor when the day no longer holds as many as it was counted with.
+    const AgendaCheque* cheque(const QModelIndex& index) const {
         if (!index.isValid() || index.internalId() < kCheque)
-            return std::nullopt;
-        const quintptr id = index.internalId() - kCheque;
-        const AgendaDay& d = agenda_.groups().at(int(id >> 20)).dias.at(int(id & 0xfffff));
-        return d.first + index.row();
+            return nullptr;
+        const std::vector<AgendaCheque>& cheques = agenda_.cheques(diaDoCheque(index));
+        return size_t(index.row()) < cheques.size() ? &cheques[size_t(index.row())] : nullptr;
     }
 
 private:
     const AgendaDay& dia(const QModelIndex& index) const {
         return agenda_.groups().at(int(index.internalId() - kDia)).dias.at(index.row());
     }
-    const AgendaCheque& cheque(const QModelIndex& index) const {
-        return agenda_.cheques().at(size_t(*chequeIndex(index)));
+    const AgendaDay& diaDoCheque(const QModelIndex& index) const {
+        const quintptr id = index.internalId() - kCheque;
+        return agenda_.groups().at(int(id >> 20)).dias.at(int(id & 0xfffff));
     }
 
     const DueAgenda& agenda_;
@@ -307,8 +323,8 @@ void Tfrmagenda::abreSemanas() {
     }
 }
 
-std::optional<int> Tfrmagenda::chequeDaLinha(const QModelIndex& index) const {
-    return modelo_->chequeIndex(index);
+const AgendaCheque* Tfrmagenda::chequeDaLinha(const QModelIndex& index) const {
+    return modelo_->cheque(index);
 }
 
 QDate Tfrmagenda::diaDaLinha(const QModelIndex& index) const {
@@ -348,8 +364,8 @@ void Tfrmagenda::btselecionaClick() {
     if (!atual.isValid())
         return;
     const QModelIndex linha = atual.siblingAtColumn(0);
-    if (const auto cheque = chequeDaLinha(linha)) {
-        escolhido_ = agenda_.cheques().at(size_t(*cheque)).rid;
+    if (const AgendaCheque* cheque = chequeDaLinha(linha)) {
+        escolhido_ = cheque->rid;
         accept();
         return;
     }

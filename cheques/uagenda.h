@@ -14,7 +14,8 @@ class QTreeView;
 
 // The agenda of the open cheques (F2 of the list): the overdue cheques and each week with its days,
 // each with its count and total, every cheque with its last day of presentation, the day it
-// prescribes and its mark, and the chart of the coming weeks. ENTER on a cheque closes it with that
+// prescribes and its mark, and the chart of the coming weeks. A day's cheques are read when the
+// tree first shows one of them. ENTER on a cheque closes it with that
 // cheque chosen, for the list to select; ENTER on a week or a day opens or closes it; F4 makes a
 // deposit slip of the cheques in the shop's hands due up to the day of the row (a week's last
 // day), and shows the agenda again after it; CTRL+P prints it with its chart; ESC goes back.
@@ -29,7 +30,7 @@ public:
     // The cheque chosen with ENTER (its row key); none when the agenda closed otherwise.
     const std::optional<qint64>& escolhido() const { return escolhido_; }
     // The cheque of a row of the tree; none for a group's or a day's row.
-    std::optional<int> chequeDaLinha(const QModelIndex& index) const;
+    const AgendaCheque* chequeDaLinha(const QModelIndex& index) const;
     // The day of a row: a cheque's or a day's, the last of a week or of the overdue days.
     QDate diaDaLinha(const QModelIndex& index) const;
     // Whether a deposit slip was made here: the list shows the cheques' status again.

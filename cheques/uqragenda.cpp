@@ -48,13 +48,15 @@ QString quantos(int count) {
 } // namespace
 
 Tqragenda::Linhas::Linhas(const DueAgenda& agenda) : agenda_(agenda) {
+    // Every cheque is printed: they are read in one go rather than day by day.
+    agenda.readEveryDay();
     for (int g = 0; g < agenda.groups().size(); ++g) {
         linhas_.push_back({Linha::Tipo::Grupo, g, 0, 0});
         const AgendaGroup& grupo = agenda.groups().at(g);
         for (int d = 0; d < grupo.dias.size(); ++d) {
             linhas_.push_back({Linha::Tipo::Dia, g, d, 0});
-            const AgendaDay& dia = grupo.dias.at(d);
-            for (int c = dia.first; c < dia.first + dia.count; ++c)
+            const int cheques = int(agenda.cheques(grupo.dias.at(d)).size());
+            for (int c = 0; c < cheques; ++c)
                 linhas_.push_back({Linha::Tipo::Cheque, g, d, c});
         }
     }
@@ -87,7 +89,7 @@ QString Tqragenda::Linhas::text(const QString& field) const {
     case Linha::Tipo::Cheque:
         break;
     }
-    const AgendaCheque& c = agenda_.cheques().at(size_t(l.cheque));
+    const AgendaCheque& c = agenda_.cheques(grupo.dias.at(l.dia)).at(size_t(l.cheque));
     if (field == "nome")
         return c.nome.trimmed();
     if (field == "banco")

@@ -46,7 +46,8 @@ QList<IndexDef> singleColumnIndexes(const QStringList& names) {
 // The orders of the cheque list (F6 to F9) carry what its default filter, the holder's name and
 // its total read, so that listing, filtering and adding up read the index alone; the lookups by
 // document and the responsible client's cheques (the counter's warning) keep plain indexes, and the
-// agenda reads the open cheques by due date.
+// agenda adds up the open cheques by due date from its index alone: the amount, and the issue date
+// and city that the deadline marks need.
 QList<IndexDef> chequeIndexes() {
     const QStringList listed{"data", "vencimento", "nome", "valor"};
     QList<IndexDef> indexes;
@@ -56,7 +57,7 @@ QList<IndexDef> chequeIndexes() {
         indexes.append({order, {order}, covering});
     }
     indexes += singleColumnIndexes({"cnpj", "ie", "codigo"});
-    indexes.append({"agenda", {"status", "vencimento"}});
+    indexes.append({"agenda", {"status", "vencimento"}, {"valor", "data", "cidade"}});
     return indexes;
 }
 

@@ -60,11 +60,12 @@ void writeVersion(Database& db, int version) {
         db.exec("INSERT INTO esquema (versao) VALUES (?)", {version});
 }
 
-const SchemaStep& stepTo(int version) {
+// The first step after the version: the numbers of the steps need not follow one another.
+const SchemaStep& stepAfter(int version) {
     for (const SchemaStep& s : schemaSteps())
-        if (s.version == version)
+        if (s.version > version)
             return s;
-    throw DbError(QString("Não há passo de atualização do banco de dados para a versão %1").arg(version));
+    throw DbError(QString("Não há passo de atualização do banco de dados depois da versão %1").arg(version));
 }
 
 // Runs the steps after the version found under the lock, all in one transaction, so that the
@@ -79,7 +80,7 @@ QPair<int, int> runPendingSteps(Database& db) {
         found = lockedVersion(db);
         reached = found;
         while (reached < newestSchemaVersion()) {
-            step = &stepTo(reached + 1);
+            step = &stepAfter(reached);
             for (const QString& statement : step->statements(db.sqlDialect()))
                 db.exec(statement);
             if (step->afterStatements)
@@ -93,7 +94,7 @@ QPair<int, int> runPendingSteps(Database& db) {
         if (!step)
             throw DbError("Não foi possível atualizar o banco de dados: " + e.text());
         throw DbError(QString("Não foi possível atualizar o banco de dados da versão %1 para a %2 (%3): %4")
-                          .arg(step->version - 1)
+                          .arg(reached)
                           .arg(step->version)
                           .arg(step->change, e.text()));
     }
@@ -153,6 +154,13 @@ const QList<SchemaStep>& schemaSteps() {
         {5, "cheque: índices das ordens da lista com as datas, o titular e o valor",
          [](const SqlDialect& d) {
              return coveringIndexes(d, "cheque");
+         }},
+        // The agenda opens on the days' counts and totals: its index carries the amount, the issue
+        // date and the city, so that adding them up by due date reads the index alone.
+        {7, "cheque: índice da agenda com o valor, a emissão e a cidade",
+         [](const SqlDialect& d) {
+             const TableDef& cheque = table("cheque");
+             return remakeIndexStatements(cheque, *cheque.index("agenda"), d);
          }},
     };
     return steps;

@@ -4,11 +4,13 @@
 // with its chart and read back.
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
+#include "cheques/agendachart.h"
 #include "cheques/dueagenda.h"
 #include "cheques/uagenda.h"
 #include "cheques/udeposito.h"
 #include "cheques/uprinc.h"
 #include "cheques/uqragenda.h"
+#include "platform/transaction.h"
 #include "tests/common/demoprogram.h"
 #include "tests/common/maindatabase.h"
 #include "tests/common/modal.h"
@@ -16,10 +18,13 @@
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -78,15 +83,17 @@ void fill(tv::Database& db) {
 // The names of a day's cheques, in the agenda's order.
 QStringList names(const DueAgenda& agenda, const AgendaDay& day) {
     QStringList out;
-    for (int i = day.first; i < day.first + day.count; ++i)
-        out << agenda.cheques().at(size_t(i)).nome;
+    for (const AgendaCheque& c : agenda.cheques(day))
+        out << c.nome;
     return out;
 }
 
 const AgendaCheque* chequeNamed(const DueAgenda& agenda, const QString& nome) {
-    for (const AgendaCheque& c : agenda.cheques())
-        if (c.nome == nome)
-            return &c;
+    for (const AgendaGroup& g : agenda.groups())
+        for (const AgendaDay& d : g.dias)
+            for (const AgendaCheque& c : agenda.cheques(d))
+                if (c.nome == nome)
+                    return &c;
     return nullptr;
 }
 
@@ -100,6 +107,56 @@ QString daysOf(const DueAgenda& agenda, const AgendaGroup& g) {
 
 QTreeView* agendaTree(Tfrmagenda* agenda) {
     return agenda->arvore;
+}
+
+// The rows the platform read from the database while it watched, and in how many statements.
+struct ReadCounter : tv::StatementObserver {
+    qint64 rows = 0;
+    int statements = 0;
+    void statementRun(const QString&, const QVariantList&, qint64 read) override {
+        rows += read;
+        ++statements;
+    }
+};
+
+// Every text the chart draws: its title, its axes' labels and what is written on its bars.
+QStringList chartTexts(QChart* chart) {
+    QStringList texts;
+    QList<QGraphicsItem*> items = chart->childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem* item = items.takeFirst();
+        items += item->childItems();
+        if (!item->isVisible())
+            continue;
+        if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            texts << simple->text();
+        else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            texts << rich->toPlainText();
+    }
+    return texts;
+}
+
+// Cheques due after the days to deposit, issued where the city decides whether their last day of
+// presentation is near (30 days in the shop's city, 60 elsewhere): the shop is in "Sao Paulo".
+void fillDeadlinesByCity(tv::Database& db, const QString& cidadeLoja) {
+    db.exec("UPDATE sistema SET cidade = ?", {cidadeLoja});
+    const QList<std::tuple<const char*, QDate, QDate, const char*, double>> cheques{
+        {"MESMA PRACA", {2026, 2, 1}, {2026, 3, 20}, "SÃO PAULO", 10.0},
+        {"OUTRA PRACA", {2026, 2, 1}, {2026, 3, 20}, "CAMPINAS", 20.0},
+        {"SEM PRACA", {2026, 2, 1}, {2026, 3, 20}, "", 1.005},
+        {"ANTIGO OUTRA PRACA", {2026, 1, 10}, {2026, 3, 20}, "CAMPINAS", 2.675},
+        {"RECENTE", {2026, 3, 1}, {2026, 3, 20}, "sao paulo", 30.0},
+        {"PRAZO EM 7 DIAS", {2026, 2, 16}, {2026, 3, 25}, "Sao Paulo", 40.0},
+        {"PRAZO EM 7 DIAS FORA", {2026, 1, 17}, {2026, 3, 25}, "RIO DE JANEIRO", 50.0},
+        {"PRAZO EM 8 DIAS FORA", {2026, 1, 18}, {2026, 3, 25}, "RIO DE JANEIRO", 60.0},
+    };
+    int numero = 100;
+    for (const auto& [nome, data, vencimento, cidade, valor] : cheques)
+        db.exec("INSERT INTO cheque (nome, status, data, vencimento, cidade, valor, banco, documento, conta) "
+                "VALUES (?, 'A', ?, ?, ?, ?, 'BANCO DO BRASIL', ?, '1234-5')",
+                {QString(nome), db.toStorage(data, tv::FieldType::Date),
+                 db.toStorage(vencimento, tv::FieldType::Date), QString::fromUtf8(cidade), valor,
+                 QString::number(numero++)});
 }
 
 } // namespace
@@ -191,6 +248,66 @@ private slots:
         QCOMPARE(int(c->marca), marca);
     }
 
+    // A day's count of marked cheques and its total, added up by the database, are those of its
+    // cheques as they are read: the issue date and the city decide the last day of presentation of
+    // a cheque due later than the days to deposit; without the shop's city every term is the
+    // shorter one. Amounts that are not whole cents are rounded one by one.
+    void theDaysAddUpTheirCheques_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("cidadeLoja");
+        QTest::addColumn<int>("marcados20");
+        QTest::addColumn<int>("marcados25");
+        for (const Backend backend : tv::test::kBackends) {
+            QTest::addRow("%s, shop in Sao Paulo", backendName(backend)) << backend << "Sao Paulo" << 3 << 2;
+            QTest::addRow("%s, shop's city not known", backendName(backend)) << backend << "" << 4 << 3;
+        }
+    }
+    void theDaysAddUpTheirCheques() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, cidadeLoja);
+        QFETCH(int, marcados20);
+        QFETCH(int, marcados25);
+        MainDatabase d(backend);
+        fill(*d.db);
+        fillDeadlinesByCity(*d.db, cidadeLoja);
+        const DueAgenda agenda = DueAgenda::read(*d.db, kHoje);
+        QMap<QDate, int> marcados;
+        int count = 0;
+        qint64 total = 0;
+        for (const AgendaGroup& g : agenda.groups()) {
+            int groupCount = 0, groupMarked = 0;
+            qint64 groupCents = 0;
+            for (const AgendaDay& day : g.dias) {
+                const std::vector<AgendaCheque>& cheques = agenda.cheques(day);
+                qint64 cents = 0;
+                int marked = 0;
+                for (const AgendaCheque& c : cheques) {
+                    QCOMPARE(c.dia, day.dia);
+                    cents += c.centavos;
+                    marked += c.marca == AgendaMark::None ? 0 : 1;
+                }
+                const QString dia = day.dia.toString("dd/MM/yyyy");
+                QVERIFY2(int(cheques.size()) == day.count, qPrintable(dia));
+                QVERIFY2(cents == day.centavos, qPrintable(dia));
+                QVERIFY2(marked == day.marcados, qPrintable(dia));
+                marcados.insert(day.dia, day.marcados);
+                groupCount += day.count;
+                groupMarked += day.marcados;
+                groupCents += day.centavos;
+            }
+            QCOMPARE(g.count, groupCount);
+            QCOMPARE(g.marcados, groupMarked);
+            QCOMPARE(g.centavos, groupCents);
+            count += groupCount;
+            total += groupCents;
+        }
+        QCOMPARE(agenda.count(), count);
+        QCOMPARE(agenda.centavos(), total);
+        QCOMPARE(count, 11 + 8);
+        QCOMPARE(marcados.value(QDate(2026, 3, 20)), marcados20);
+        QCOMPARE(marcados.value(QDate(2026, 3, 25)), marcados25);
+    }
+
     // The boundaries of the marks, a day either side, without a database.
     void markBoundaries_data() {
         QTest::addColumn<QDate>("data");
@@ -221,7 +338,7 @@ private slots:
         c.vencimento = vencimento;
         c.cidade = "SAO PAULO";
         const DueAgenda agenda({c}, "São Paulo", kHoje);
-        QCOMPARE(agendaMarkText(agenda.cheques().front().marca), marca);
+        QCOMPARE(agendaMarkText(agenda.cheques(agenda.groups().front().dias.front()).front().marca), marca);
     }
 
     void sameCity_data() {
@@ -269,6 +386,111 @@ private slots:
         QCOMPARE(rest, qint64(0)); // "LONGE" falls in the week of 15/06, past the chart
     }
 
+    // The agenda opens on the days' counts and totals: none of the cheques is read until its day
+    // is opened, and opening a day reads its cheques alone, in one statement.
+    void aDaysChequesAreReadWhenItIsOpened_data() { addBackends(); }
+    void aDaysChequesAreReadWhenItIsOpened() {
+        QFETCH(Backend, backend);
+        MainDatabase d(backend);
+        d.db->exec("UPDATE sistema SET cidade = 'Sao Paulo'");
+        // Sixty overdue days of five cheques, more days than the tree shows at once, and two
+        // cheques of this week, whose days open with the window below them.
+        constexpr int kDias = 60, kPorDia = 5;
+        tv::Transaction fill(*d.db);
+        int numero = 1;
+        for (int dia = 0; dia < kDias; ++dia)
+            for (int c = 0; c < kPorDia; ++c)
+                d.db->exec("INSERT INTO cheque (nome, status, data, vencimento, cidade, valor, documento) "
+                           "VALUES (?, 'A', ?, ?, 'SAO PAULO', 10, ?)",
+                           {QString("DIA %1 CHEQUE %2").arg(dia).arg(c),
+                            d.db->toStorage(kHoje.addDays(-300 - dia), tv::FieldType::Date),
+                            d.db->toStorage(kHoje.addDays(-100 + dia), tv::FieldType::Date),
+                            QString::number(numero++)});
+        for (const char* nome : {"ESTA SEMANA", "ESTA SEMANA DE NOVO"})
+            d.db->exec("INSERT INTO cheque (nome, status, data, vencimento, cidade, valor, documento) "
+                       "VALUES (?, 'A', ?, ?, 'SAO PAULO', 20, ?)",
+                       {QString(nome), d.db->toStorage(kHoje, tv::FieldType::Date),
+                        d.db->toStorage(kHoje.addDays(1), tv::FieldType::Date), QString::number(numero++)});
+        fill.commit();
+
+        ReadCounter opening;
+        d.db->setStatementObserver(&opening);
+        Tfrmagenda window(DueAgenda::read(*d.db, kHoje));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        d.db->setStatementObserver(nullptr);
+        QCOMPARE(window.agenda().count(), kDias * kPorDia + 2);
+        // The shop's city and a row a day; the old agenda read every cheque.
+        QVERIFY2(opening.rows <= kDias + 1 + 1, qPrintable(QString::number(opening.rows)));
+        QVERIFY2(opening.statements <= 3, qPrintable(QString::number(opening.statements)));
+
+        QTreeView* tree = agendaTree(&window);
+        ReadCounter day;
+        d.db->setStatementObserver(&day);
+        QTest::keyClick(tree, Qt::Key_Home);
+        QTest::keyClick(tree, Qt::Key_Down); // the first overdue day, closed
+        tree->viewport()->repaint();
+        const QModelIndex first = tree->currentIndex();
+        QCOMPARE(first.siblingAtColumn(1).data().toString(), QString("5 cheques"));
+        QVERIFY(!tree->isExpanded(first));
+        QCOMPARE(day.rows, qint64(0));
+        QTest::keyClick(tree, Qt::Key_Return); // opened
+        QVERIFY(tree->isExpanded(first));
+        tree->viewport()->repaint();
+        QTest::keyClick(tree, Qt::Key_Down);
+        d.db->setStatementObserver(nullptr);
+        QCOMPARE(day.rows, qint64(kPorDia));
+        QCOMPARE(day.statements, 1);
+        const AgendaCheque* cheque = window.chequeDaLinha(tree->currentIndex());
+        QVERIFY(cheque);
+        QCOMPARE(cheque->nome, QString("DIA 0 CHEQUE 0"));
+        QCOMPARE(tree->currentIndex().siblingAtColumn(1).data().toString(), QString("DIA 0 CHEQUE 0"));
+        QCOMPARE(tree->currentIndex().siblingAtColumn(8).data().toString(), QString("PRESCRITO"));
+    }
+
+    // The amounts on the chart's bars are written as the program writes money, cents included:
+    // "160,50", never "160,5"; each over its own bar.
+    void theChartWritesTheAmountsAsMoney_data() { addBackends(); }
+    void theChartWritesTheAmountsAsMoney() {
+        QFETCH(Backend, backend);
+        MainDatabase d(backend);
+        fill(*d.db);
+        d.db->exec("INSERT INTO cheque (nome, status, data, vencimento, valor, documento) "
+                   "VALUES ('MIL', 'A', ?, ?, 1234.5, '99')",
+                   {d.db->toStorage(kHoje, tv::FieldType::Date),
+                    d.db->toStorage(kHoje.addDays(14), tv::FieldType::Date)});
+        const DueAgenda agenda = DueAgenda::read(*d.db, kHoje);
+        QChartView view(graficoagenda(agenda));
+        view.resize(900, 320);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QStringList texts = chartTexts(view.chart());
+        for (const char* amount : {"160,50", "506,00", "400,01", "1.234,50", "0,00"})
+            QVERIFY2(texts.contains(amount), qPrintable(texts.join(" | ")));
+        for (const char* number : {"160,5", "1.234,5", "1234,5"})
+            QVERIFY2(!texts.contains(number), qPrintable(texts.join(" | ")));
+
+        // Each amount stands over its bar, inside the plot.
+        const QRectF plot = view.chart()->plotArea();
+        QAbstractSeries* series = view.chart()->series().first();
+        const QList<AgendaBar> bars = agenda.bars();
+        for (int i = 0; i < bars.size(); ++i) {
+            const QString text = formatavalor(double(bars.at(i).centavos) / 100.0).trimmed();
+            const QPointF top =
+                view.chart()->mapToPosition(QPointF(i, double(bars.at(i).centavos) / 100.0), series);
+            bool over = false;
+            for (QGraphicsItem* item : view.chart()->childItems())
+                if (auto* label = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+                    label && label->text() == text) {
+                    const QRectF r = label->mapRectToParent(label->boundingRect());
+                    over = over || (r.left() < top.x() && r.right() > top.x() && r.bottom() <= top.y() &&
+                                    plot.contains(r.center()));
+                }
+            QVERIFY2(over, qPrintable(QString("%1: %2").arg(bars.at(i).rotulo, text)));
+        }
+    }
+
     // F2 in the list opens the agenda; its chart shows the model's totals on its bars; ENTER on a
     // week closes and opens it, ENTER on a cheque closes the agenda with the list on that cheque,
     // even when the list's filter did not show it.
@@ -310,9 +532,9 @@ private slots:
             if (!tree->isExpanded(tree->currentIndex()))
                 QTest::keyClick(tree, Qt::Key_Return);
             QTest::keyClick(tree, Qt::Key_Down);
-            const auto cheque = agenda->chequeDaLinha(tree->currentIndex());
+            const AgendaCheque* cheque = agenda->chequeDaLinha(tree->currentIndex());
             QVERIFY(cheque);
-            chosen = agenda->agenda().cheques().at(size_t(*cheque)).rid;
+            chosen = cheque->rid;
             seen = tree->currentIndex().siblingAtColumn(1).data().toString();
             QTest::keyClick(tree, Qt::Key_Return);
         });

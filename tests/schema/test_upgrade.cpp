@@ -32,6 +32,8 @@ const QString kIndexOfVersion3 = "cheque_codigo";
 // The index that version 4 added for the agenda; the unique indexes of a cheque's identity come
 // with it when the database holds no copies.
 const QString kIndexOfVersion4 = "cheque_agenda";
+// The index that version 7 made carry what the agenda adds up, besides its order.
+const QString kAgendaIndex = "agenda";
 
 // The widths the first schema gave the columns that later steps widened.
 const QList<QPair<QString, int>> kFirstWidths{{"fone", 10}, {"agencia", 5}, {"descricao", 60}};
@@ -54,8 +56,9 @@ struct Outcome {
 // versions, holding the demo and a cheque and a client with every text at its full width.
 class OldDatabase {
 public:
-    // A database at version 1 (the first schema), 2 (the schema before the cheque's events) or 3
-    // (before the agenda and the refusal of a cheque's copy).
+    // A database at version 1 (the first schema), 2 (the schema before the cheque's events), 3
+    // (before the agenda and the refusal of a cheque's copy) or 5 (before the agenda's index carried
+    // what it adds up).
     explicit OldDatabase(Backend backend, int version = 1) : session_("old-schema") {
         workDir_ = QDir(temp_.path()).absoluteFilePath("trabalho");
         if (backend == Backend::Server) {
@@ -73,8 +76,10 @@ public:
             makeFirstSchema();
         else if (version == 2)
             makeVersion2();
-        else
+        else if (version == 3)
             makeVersion3();
+        else
+            makeVersion5();
         fillAtFullWidth();
     }
     ~OldDatabase() {
@@ -133,11 +138,12 @@ public:
             .toInt();
     }
 
-    // The columns each index of the table that carries columns besides its order holds, in order.
-    QMap<QString, QStringList> indexColumns(const QString& table) {
+    // The columns each index of the table that carries columns besides its order holds, in order;
+    // only those of `names` when given.
+    QMap<QString, QStringList> indexColumns(const QString& table, const QStringList& names = {}) {
         QMap<QString, QStringList> held;
         for (const tv::schema::IndexDef& index : tv::schema::table(table).indexes) {
-            if (index.covering.isEmpty())
+            if (index.covering.isEmpty() || (!names.isEmpty() && !names.contains(index.name)))
                 continue;
             const QString name = tv::schema::sqlIndexName(tv::schema::table(table), index);
             const QString sql = onServer()
@@ -179,8 +185,23 @@ private:
         db_->exec("UPDATE esquema SET versao = 3");
     }
 
+    void makeVersion5() {
+        dropVersion7();
+        db_->exec("UPDATE esquema SET versao = 5");
+    }
+
+    // Before version 7 the agenda's index held its order's columns only.
+    void dropVersion7() {
+        const tv::schema::TableDef& cheque = tv::schema::table("cheque");
+        tv::schema::IndexDef agenda = *cheque.index(kAgendaIndex);
+        agenda.covering.clear();
+        for (const QString& sql : tv::schema::remakeIndexStatements(cheque, agenda, db_->sqlDialect()))
+            db_->exec(sql);
+    }
+
     // Before version 5 the list's order indexes held their order's columns only.
     void dropVersion5() {
+        dropVersion7();
         const tv::schema::TableDef& cheque = tv::schema::table("cheque");
         for (tv::schema::IndexDef index : cheque.indexes) {
             if (index.covering.isEmpty())
@@ -357,24 +378,60 @@ private slots:
         QVERIFY2(made, qPrintable(why));
         OldDatabase& old = *made;
         QMap<QString, QStringList> first, newest;
+        QStringList orders;
         for (const tv::schema::IndexDef& index : tv::schema::table("cheque").indexes) {
-            if (index.covering.isEmpty())
+            if (index.covering.isEmpty() || index.name == kAgendaIndex)
                 continue;
+            orders << index.name;
             first[index.name] = index.columns + QStringList{"rid"};
             newest[index.name] = first[index.name] + index.covering;
         }
         QVERIFY(first != newest);
-        QCOMPARE(old.indexColumns("cheque"), first);
+        QCOMPARE(old.indexColumns("cheque", orders), first);
         const auto rows = old.rows();
 
         const Outcome upgraded = upgrade(how, old.workDir());
         QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
-        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.indexColumns("cheque", orders), newest);
         QCOMPARE(old.rows(), rows);
 
         const Outcome again = upgrade(how, old.workDir());
         QVERIFY2(again.ok, qPrintable(again.text));
-        QCOMPARE(old.indexColumns("cheque"), newest);
+        QCOMPARE(old.indexColumns("cheque", orders), newest);
+        QCOMPARE(old.rows(), rows);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // The agenda's index comes to hold the amount, the issue date and the city besides its order,
+    // so that the agenda adds up the open cheques from it alone; every row stays, and a second
+    // upgrade changes nothing.
+    void version5GivesTheAgendaIndexWhatItAddsUp_data() { addCases(); }
+    void version5GivesTheAgendaIndexWhatItAddsUp() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why, 5);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QCOMPARE(tv::schema::schemaVersion(old.db()), 5);
+        const QMap<QString, QStringList> before{{kAgendaIndex, {"status", "vencimento", "rid"}}};
+        const QMap<QString, QStringList> after{
+            {kAgendaIndex, {"status", "vencimento", "rid", "valor", "data", "cidade"}}};
+        QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), before);
+        const auto rows = old.rows();
+
+        const Outcome upgraded = upgrade(how, old.workDir());
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        if (how == "admin")
+            QVERIFY2(upgraded.text.contains(
+                         QString("from schema version 5 to %1").arg(tv::schema::newestSchemaVersion())),
+                     qPrintable(upgraded.text));
+        QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
+        QCOMPARE(old.rows(), rows);
+
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
         QCOMPARE(old.rows(), rows);
         QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
     }
