@@ -12,9 +12,17 @@
 namespace tv {
 
 // A field name of a filter, resolved against the table the filter is set on.
+// An index of the words of some text columns (on SQLite a full-text table of their trigrams, kept in
+// step by triggers): a word search on such a column reads the rows it names first.
+struct WordIndexRef {
+    QString table; // the index's table, whose rowid is the key of the row
+    QString key;   // the key column of the table the filter is set on
+};
+
 struct ColumnInfo {
     QString column; // the column name to write in SQL (already in its stored spelling)
     FieldType type;
+    std::optional<WordIndexRef> words = std::nullopt; // set when a word index holds the column
 };
 // Field names ignore case: the resolver is asked with the name as written in the filter and, when it
 // does not know it, once more in lower case.

@@ -205,6 +205,9 @@ private:
         if (words.isEmpty())
             return QStringLiteral("(%1 IS NOT NULL)").arg(column.column);
         QStringList parts;
+        const QString candidates = dialect_.wordCandidates(column, words, values_);
+        if (!candidates.isEmpty())
+            parts.append(candidates);
         for (const SearchWord& word : words)
             parts.append(dialect_.hasWord(column.column, word, values_));
         return QLatin1Char('(') + parts.join(u" AND ") + QLatin1Char(')');

@@ -142,9 +142,21 @@ std::optional<ColumnInfo> Table::resolve(const QString& name) const {
     return ColumnInfo{f->name().toLower(), f->type()};
 }
 
+// A word search on a column that the table's word index holds reads the rows the index names.
 CompiledFilter Table::compile(const QString& filterText) const {
+    const QStringList indexed = filterText.contains(QStringLiteral("textsearch"), Qt::CaseInsensitive)
+                                    ? db_.sqlDialect().schema().wordIndexColumns(db_, tableName_)
+                                    : QStringList();
+    const WordIndexRef words{wordIndexName(tableName_), keyColumn_};
     return compileFilter(
-        filterText, [this](const QString& n) { return resolve(n); }, db_.sqlDialect().filters());
+        filterText,
+        [&](const QString& n) {
+            std::optional<ColumnInfo> info = resolve(n);
+            if (info && indexed.contains(info->column))
+                info->words = words;
+            return info;
+        },
+        db_.sqlDialect().filters());
 }
 
 // ---- opening and reading keys ----
