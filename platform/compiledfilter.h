@@ -33,6 +33,9 @@ using ColumnResolver = std::function<std::optional<ColumnInfo>(const QString& fi
 struct CompiledFilter {
     QString sql;
     QVariantList params;
+    // Every row the filter takes is among those a word index names: reading those few and sorting
+    // them beats walking the order's index through every row.
+    bool narrowedByWordIndex = false;
 };
 
 } // namespace tv

@@ -178,6 +178,16 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
     return plan;
 }
 
+namespace {
+
+// The table as a read of the list names it: in the order's index, unless a word index names the
+// few rows the filter can take.
+QString readIn(const Database& db, bool narrowedByWordIndex, const QString& table, const QString& index) {
+    return narrowedByWordIndex ? table : db.sqlDialect().inIndexOrder(table, index);
+}
+
+} // namespace
+
 // The order the selected index keeps, so that the index serves it.
 QString Table::orderBy(const Plan& plan) const {
     return " ORDER BY " + db_.sqlDialect().keyOrder(plan.orderColumns, keyColumn_).join(", ");
@@ -420,7 +430,7 @@ std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantLis
                                          : db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_);
     QVariantList params;
     QString sql = "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
-                  db_.sqlDialect().inIndexOrder(tableName_, index) +
+                  readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) +
                   whereSql(plan_, params, conditions, conditionParams) + " ORDER BY " + order.join(", ") +
                   " LIMIT ?";
     params << limit;
@@ -478,7 +488,7 @@ std::vector<KeyedRow> Table::landmarks(int every, qint64 leaveOut) {
     for (QVariantList& values : source_->select(
              "SELECT " + selected + " FROM (SELECT " + selected + ", row_number() OVER (ORDER BY " +
                  db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_).join(", ") + ") AS place FROM " +
-                 db_.sqlDialect().inIndexOrder(tableName_, index) + where +
+                 readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) + where +
                  ") AS numbered WHERE (place - 1) % ? = 0 ORDER BY place",
              params)) {
         KeyedRow row;
@@ -513,7 +523,7 @@ std::optional<KeyedRow> Table::orderedRow(qint64 key) {
 int Table::rowsBeforeRow(const KeyedRow& row) {
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
-    const QString table = db_.sqlDialect().inIndexOrder(tableName_, index);
+    const QString table = readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index);
     const QStringList columns = orderedColumns();
     QStringList counts;
     QVariantList params;

@@ -113,7 +113,8 @@ QList<QList<StoredCheque>> makeUnlessDuplicated(Database& db) {
 
 void makeDeclaredWordIndexes(Database& db) {
     for (const TableDef& t : mainTables())
-        if (!t.wordColumns.isEmpty())
+        // A database without the table is told so by the first that opens it.
+        if (!t.wordColumns.isEmpty() && !db.tableColumns(t.name).isEmpty())
             db.sqlDialect().schema().makeWordIndex(db, t.name, t.keyColumn, t.wordColumns);
 }
 
