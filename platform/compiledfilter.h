@@ -11,7 +11,6 @@
 
 namespace tv {
 
-// A field name of a filter, resolved against the table the filter is set on.
 // An index of the words of some text columns (on SQLite a full-text table of their trigrams, kept in
 // step by triggers): a word search on such a column reads the rows it names first.
 struct WordIndexRef {
@@ -19,6 +18,7 @@ struct WordIndexRef {
     QString key;   // the key column of the table the filter is set on
 };
 
+// A field name of a filter, resolved against the table the filter is set on.
 struct ColumnInfo {
     QString column; // the column name to write in SQL (already in its stored spelling)
     FieldType type;

@@ -180,8 +180,9 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
 
 namespace {
 
-// The table as a read of the list names it: in the order's index, unless a word index names the
-// few rows the filter can take.
+// The table as a read of the whole list names it (its landmarks, the rows before a row): in the
+// order's index, unless a word index names the rows the filter can take, which are then read and
+// sorted. A page stays a walk of the order's index: its few rows come soonest that way.
 QString readIn(const Database& db, bool narrowedByWordIndex, const QString& table, const QString& index) {
     return narrowedByWordIndex ? table : db.sqlDialect().inIndexOrder(table, index);
 }
@@ -430,7 +431,7 @@ std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantLis
                                          : db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_);
     QVariantList params;
     QString sql = "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
-                  readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) +
+                  db_.sqlDialect().inIndexOrder(tableName_, index) +
                   whereSql(plan_, params, conditions, conditionParams) + " ORDER BY " + order.join(", ") +
                   " LIMIT ?";
     params << limit;
