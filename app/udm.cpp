@@ -195,6 +195,9 @@ void Tdm::DataModuleCreate() {
     // reads it.
     passoDoInicio(QString("Não foi possível atualizar o banco de dados %1.").arg(dbdados.location()), [&] {
         tv::schema::upgradeSchema(dbdados);
+        // A server database upgraded by a user who could not add pg_trgm gets its word index
+        // at the first start after the extension is there.
+        tv::schema::makeWordIndexes(dbdados);
         // A database that held copies of a cheque gets its unique indexes at the
         // first start after they are resolved.
         chequesrepetidos = int(tv::schema::indexChequeIdentity(dbdados).size());

@@ -207,7 +207,7 @@ QList<Figure> UserFigures::run() {
     program_->start();
     if (set_.engine == Engine::Sqlite)
         pragmas_ = sqlitePragmasOf(dm->dbdados);
-    figures << holderFilter() << orderKeys() << wordSearch() << jumps() << save();
+    figures << holderFilter() << orderKeys() << wordSearch(false) << wordSearch(true) << jumps() << save();
     program_.reset();
     return figures;
 }
@@ -309,7 +309,9 @@ QList<Figure> UserFigures::orderKeys() {
     return figures;
 }
 
-Figure UserFigures::wordSearch() {
+// Typed quickly, the keys pause once, at the end: one search. With a pause after each key, each key
+// searches, the longer text among what the shorter one showed.
+Figure UserFigures::wordSearch(bool pauseAfterEachKey) {
     Tfrmbuscacli search(frmprinc);
     search.show();
     settle();
@@ -317,7 +319,9 @@ Figure UserFigures::wordSearch() {
     const qint64 allClients = dm->tblcli->recordCount();
     QList<SearchShown> programShown, limitShown;
     Figure f = measure(
-        "typing " + kTypedWord + " in the client search, key by key", options_.runs,
+        "typing " + kTypedWord + " in the client search" +
+            (pauseAfterEachKey ? ", key by key, a pause after each key" : " quickly, one pause at the end"),
+        options_.runs,
         [&] {
             pressKey(grid, Qt::Key_F12); // an empty search text
             settle();
@@ -329,6 +333,10 @@ Figure UserFigures::wordSearch() {
                 for (const QChar c : kTypedWord) {
                     typed += c;
                     pressKey(grid, Qt::Key_A + (c.unicode() - 'A'), QString(c));
+                    settle();
+                    if (!pauseAfterEachKey && typed != kTypedWord)
+                        continue;
+                    search.buscaJa(); // what the pause runs when it ends, without waiting for it
                     settle();
                     Stopwatch look;
                     look.start();
@@ -348,7 +356,7 @@ Figure UserFigures::wordSearch() {
                 limitShown << limitSearch(limit(), set_.engine, state, allClients);
             return watch.stop();
         });
-    requireEqual(programShown, limitShown, "the client search after each key");
+    requireEqual(programShown, limitShown, "the client search after each pause");
     require(programShown.last().count > 0, "the client search found nobody");
     QStringList path;
     for (const SearchShown& s : programShown)

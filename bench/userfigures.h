@@ -29,7 +29,7 @@ private:
     Figure start();
     Figure holderFilter();
     QList<Figure> orderKeys();
-    Figure wordSearch();
+    Figure wordSearch(bool pauseAfterEachKey);
     Figure jumps();
     Figure save();
 

@@ -15,6 +15,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
+#include "platform/widgets/typingpause.h"
 #include "ui_ubuscacli.h"
 
 #include <QDesktopServices>
@@ -57,13 +58,23 @@ QString Tfrmbuscacli::textoBusca() const {
     return ui_->edtbusca->text();
 }
 
+bool Tfrmbuscacli::buscaEmEspera() const {
+    return pausa_->pending();
+}
+
+void Tfrmbuscacli::buscaJa() {
+    pausa_->runNow();
+}
+
 void Tfrmbuscacli::FormCreate() {
     ui_->rgc->setColumns(3);
     ui_->rgc->setItems({"F7 - Código", "F8 - Nome", "F9 - CPF / CNPJ"});
     ui_->rgc->setItemIndex(1);
     connect(ui_->rgc, &tv::RadioGroup::clicked, this, [this] { executa([this] { rgcClick(); }); });
     tv::forceCase(ui_->edtbusca, tv::LetterCase::Upper);
-    connect(ui_->edtbusca, &QLineEdit::textChanged, this, [this] { executa([this] { edtbuscaChange(); }); });
+    // A search per pause of the typing, not per key: each would read the register again.
+    pausa_ = std::make_unique<tv::TypingPause>([this] { executa([this] { edtbuscaChange(); }); });
+    connect(ui_->edtbusca, &QLineEdit::textChanged, this, [this] { pausa_->keyTyped(); });
 
     grade_ = new tv::GridModel(clientes(),
                                {{"codigo", "Código", Qt::AlignRight | Qt::AlignVCenter},
@@ -89,11 +100,20 @@ void Tfrmbuscacli::FormCreate() {
     tv::KeyRouter::onKeyDown(
         grid, [this](int& key, Qt::KeyboardModifiers) { executa([&] { dbgridfornKeyDown(key); }); });
     tv::KeyRouter::onKeyPress(grid, [this](QChar& ch) { executa([&] { dbgridfornKeyPress(ch); }); });
-    connect(grid, &tv::DataGrid::rowsDoubleClicked, this, [this] { executa([this] { btokClick(); }); });
+    connect(grid, &tv::DataGrid::rowsDoubleClicked, this, [this] {
+        executa([this] {
+            buscaJa();
+            btokClick();
+        });
+    });
 
     const auto click = [this](QAbstractButton* button, void (Tfrmbuscacli::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { executa([this, handler] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            executa([this, handler] {
+                buscaJa();
+                (this->*handler)();
+            });
+        });
     };
     click(ui_->btok, &Tfrmbuscacli::btokClick);
     click(ui_->btvolta, &Tfrmbuscacli::btvoltaClick);
@@ -135,6 +155,7 @@ void Tfrmbuscacli::FormActivate() {
 }
 
 void Tfrmbuscacli::done(int result) {
+    pausa_->cancel(); // the outcome is the table as the window leaves it
     FormClose();
     QDialog::done(result);
 }
@@ -168,6 +189,21 @@ void Tfrmbuscacli::dbgridfornKeyPress(QChar& key) {
 }
 
 void Tfrmbuscacli::dbgridfornKeyDown(int& key) {
+    switch (key) { // the command keys act on the list the typed text gives
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Insert:
+    case Qt::Key_F2:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+    case Qt::Key_F10:
+    case Qt::Key_F11:
+        buscaJa();
+        break;
+    default:
+        break;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -206,6 +242,7 @@ void Tfrmbuscacli::dbgridfornKeyDown(int& key) {
     case Qt::Key_F12: // the caption promises it: clear the search text
         key = 0;
         setBusca(QString());
+        buscaJa();
         break;
     default:
         break;
@@ -265,6 +302,7 @@ void Tfrmbuscacli::btokClick() {
 }
 
 void Tfrmbuscacli::btvoltaClick() {
+    pausa_->cancel();
     tv::Table& t = clientes();
     t.setView(t.indexName(), "codigo<0", true);
     QDialog::reject();

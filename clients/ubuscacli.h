@@ -9,7 +9,8 @@ class Tfrmbuscacli;
 }
 namespace tv {
 class GridModel;
-}
+class TypingPause;
+} // namespace tv
 
 // The client search window: lists the register, narrows it as the user types in the grid, shows
 // the highlighted client's details, photograph and notes, and leaves tblcli on the chosen client
@@ -26,6 +27,10 @@ public:
 
     Ui::Tfrmbuscacli* ui() const { return ui_.get(); }
     QString textoBusca() const;
+    // The keys typed quickly search once, when they pause; until then the search waits.
+    bool buscaEmEspera() const;
+    // The waiting search, at once (what a command key does before it acts).
+    void buscaJa();
 
     void FormCreate();
     void FormActivate();
@@ -62,6 +67,7 @@ private:
 
     std::unique_ptr<Ui::Tfrmbuscacli> ui_;
     tv::GridModel* grade_ = nullptr;
+    std::unique_ptr<tv::TypingPause> pausa_;
     bool ativado_ = false;
     QMetaObject::Connection documento_; // the current client's document into Memo1, while in use
 };

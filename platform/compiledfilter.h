@@ -11,10 +11,18 @@
 
 namespace tv {
 
+// An index of the words of some text columns (on SQLite a full-text table of their trigrams, kept in
+// step by triggers): a word search on such a column reads the rows it names first.
+struct WordIndexRef {
+    QString table; // the index's table, whose rowid is the key of the row
+    QString key;   // the key column of the table the filter is set on
+};
+
 // A field name of a filter, resolved against the table the filter is set on.
 struct ColumnInfo {
     QString column; // the column name to write in SQL (already in its stored spelling)
     FieldType type;
+    std::optional<WordIndexRef> words = std::nullopt; // set when a word index holds the column
 };
 // Field names ignore case: the resolver is asked with the name as written in the filter and, when it
 // does not know it, once more in lower case.
@@ -25,6 +33,9 @@ using ColumnResolver = std::function<std::optional<ColumnInfo>(const QString& fi
 struct CompiledFilter {
     QString sql;
     QVariantList params;
+    // Every row the filter takes is among those a word index names: reading those few and sorting
+    // them beats walking the order's index through every row.
+    bool narrowedByWordIndex = false;
 };
 
 } // namespace tv

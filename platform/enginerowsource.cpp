@@ -1,5 +1,7 @@
 #include "platform/enginerowsource.h"
 
+#include "platform/filter_postgres.h"
+
 #include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/postgreshandle.h"
@@ -444,7 +446,9 @@ public:
     void run(const QString& sql, const QVariantList& params, ServerResult& out,
              const char* what = "Erro na consulta ao banco de dados", bool binary = false) {
         PGconn* conn = connection();
-        const QByteArray& name = prepared(conn, sql);
+        // A statement planned for its values is sent whole each time, as the unnamed statement.
+        const bool planForValues = sql.contains(kPlanForItsValues);
+        const QByteArray name = planForValues ? QByteArray() : prepared(conn, sql);
         std::vector<QByteArray> texts;
         std::vector<const char*> values;
         texts.reserve(size_t(params.size()));
@@ -457,8 +461,11 @@ public:
                 values.push_back(texts.back().constData());
             }
         }
-        out.result = PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr,
-                                    nullptr, binary ? 1 : 0);
+        out.result = planForValues ? PQexecParams(conn, numberedPlaceholders(sql).toUtf8().constData(),
+                                                  int(values.size()), nullptr, values.data(), nullptr,
+                                                  nullptr, binary ? 1 : 0)
+                                   : PQexecPrepared(conn, name.constData(), int(values.size()), values.data(),
+                                                    nullptr, nullptr, binary ? 1 : 0);
         const ExecStatusType status = PQresultStatus(out.result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             fail(what, out.result);

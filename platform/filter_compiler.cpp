@@ -6,6 +6,7 @@
 #include "platform/filter_textsearch.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -109,7 +110,7 @@ public:
 
     CompiledFilter run(const Expr& root) {
         QString sql = condition(root);
-        return {std::move(sql), values_.take()};
+        return {std::move(sql), values_.take(), narrows(root)};
     }
 
 private:
@@ -196,6 +197,21 @@ private:
         return dialect_.like(operand, l.negated, l.pattern, l.escape, values_);
     }
 
+    // Whether every row the condition takes is among those the word indexes of its word searches
+    // name: one of the conditions of an `and`, all of an `or`.
+    bool narrows(const Expr& e) const {
+        if (const auto* s = std::get_if<TextSearch>(&e.node))
+            return narrowed_.contains(s);
+        const auto* l = std::get_if<Logical>(&e.node);
+        if (!l)
+            return false;
+        const auto narrowing = [this](const ExprPtr& operand) {
+            return narrows(*operand);
+        };
+        return l->junction == Junction::And ? std::any_of(l->operands.begin(), l->operands.end(), narrowing)
+                                            : std::all_of(l->operands.begin(), l->operands.end(), narrowing);
+    }
+
     QString textSearch(const TextSearch& s) {
         const ColumnInfo column = columns_.find(s.field.name, s.fieldPosition);
         if (columns_.kind(s.field.name, s.fieldPosition) != ValueKind::Text)
@@ -205,6 +221,11 @@ private:
         if (words.isEmpty())
             return QStringLiteral("(%1 IS NOT NULL)").arg(column.column);
         QStringList parts;
+        const QString candidates = dialect_.wordCandidates(column, words, values_);
+        if (!candidates.isEmpty()) {
+            parts.append(candidates);
+            narrowed_.insert(&s);
+        }
         for (const SearchWord& word : words)
             parts.append(dialect_.hasWord(column.column, word, values_));
         return QLatin1Char('(') + parts.join(u" AND ") + QLatin1Char(')');
@@ -394,6 +415,7 @@ private:
     const FilterDialect& dialect_;
     Columns columns_;
     BoundValues values_;
+    QSet<const TextSearch*> narrowed_; // the word searches a word index narrows
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/compiledfilter.h"
 #include "platform/filter_ast.h"
 #include "platform/filter_textsearch.h"
 
@@ -60,6 +61,11 @@ public:
     // escape character when there is one), respecting case.
     virtual QString like(const QString& operand, bool negated, const QString& pattern, QChar escape,
                          filter::BoundValues& values) const = 0;
+    // A condition that narrows a word search on the column to the rows its word index names (a
+    // superset of the rows that have all the words); empty when no index serves these words. The
+    // words are still tested on those rows, so the rows found never depend on it.
+    virtual QString wordCandidates(const ColumnInfo& column, const QList<filter::SearchWord>& words,
+                                   filter::BoundValues& values) const = 0;
     // The text column has the word (see filter_textsearch.h).
     virtual QString hasWord(const QString& column, const filter::SearchWord& word,
                             filter::BoundValues& values) const = 0;

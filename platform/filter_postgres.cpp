@@ -43,12 +43,19 @@ QString PostgresFilterDialect::like(const QString& operand, bool negated, const 
         .arg(operand, negated ? QStringLiteral("NOT ") : QString(), bound, escapeSql);
 }
 
+// The server's planner finds the trigram index of the column (pg_trgm's GIN index on the column
+// under the default collation) by itself, from the regular expression.
+QString PostgresFilterDialect::wordCandidates(const ColumnInfo&, const QList<filter::SearchWord>&,
+                                              filter::BoundValues&) const {
+    return {};
+}
+
 // The column's "C" collation would make the expression ASCII-only; the database's default one
 // has Unicode letters and case.
 QString PostgresFilterDialect::hasWord(const QString& column, const filter::SearchWord& word,
                                        filter::BoundValues& values) const {
     const QString pattern = values.text(filter::postgresWordPattern(word));
-    return QStringLiteral("(%1 COLLATE \"default\" ~* %2)").arg(column, pattern);
+    return QStringLiteral("(%1 COLLATE \"default\" ~* %2 %3)").arg(column, pattern, kPlanForItsValues);
 }
 
 // Under the columns' "C" collation upper() would only know ASCII letters.

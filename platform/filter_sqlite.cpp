@@ -34,10 +34,22 @@ QString SqliteFilterDialect::compareNumbers(const NumberOperand& left, const QSt
 }
 
 // SQLite's LIKE ignores case; GLOB respects it, as the server's LIKE does.
-QString SqliteFilterDialect::like(const QString& operand, bool negated, const QString& pattern,
-                                  QChar escape, filter::BoundValues& values) const {
+QString SqliteFilterDialect::like(const QString& operand, bool negated, const QString& pattern, QChar escape,
+                                  filter::BoundValues& values) const {
     const QString glob = values.text(filter::likeToGlob(pattern, escape));
     return QStringLiteral("(%1 %2GLOB %3)").arg(operand, negated ? QStringLiteral("NOT ") : QString(), glob);
+}
+
+// The full-text table of trigrams names the rows that can hold the words; tv_textsearch judges them.
+QString SqliteFilterDialect::wordCandidates(const ColumnInfo& column, const QList<filter::SearchWord>& words,
+                                            filter::BoundValues& values) const {
+    if (!column.words)
+        return {};
+    const QString query = filter::trigramQuery(column.column, words);
+    if (query.isEmpty())
+        return {};
+    return QStringLiteral("(%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH %3))")
+        .arg(column.words->key, column.words->table, values.text(query));
 }
 
 QString SqliteFilterDialect::hasWord(const QString& column, const filter::SearchWord& word,

@@ -16,6 +16,8 @@ public:
                            const NumberOperand& right) const override;
     QString like(const QString& operand, bool negated, const QString& pattern, QChar escape,
                  filter::BoundValues& values) const override;
+    QString wordCandidates(const ColumnInfo& column, const QList<filter::SearchWord>& words,
+                           filter::BoundValues& values) const override;
     QString hasWord(const QString& column, const filter::SearchWord& word,
                     filter::BoundValues& values) const override;
     QString changeCase(filter::CaseChange change, const QString& argument) const override;

@@ -2,6 +2,9 @@
 
 #include "platform/filter_unicode.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace tv::filter {
 
 using unicode::decodeUtf8;
@@ -60,6 +63,19 @@ QString postgresWordPattern(const SearchWord& word) {
     if (!word.prefix)
         pattern += QStringLiteral("\\M");
     return pattern;
+}
+
+QString trigramQuery(const QString& column, const QList<SearchWord>& words) {
+    QStringList phrases;
+    for (const SearchWord& word : words) {
+        const bool ascii =
+            std::all_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii && word.text.size() >= 3)
+            phrases.append(u'"' + QString(word.text).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    if (phrases.isEmpty())
+        return {};
+    return QStringLiteral("{%1} : (%2)").arg(column, phrases.join(QStringLiteral(" AND ")));
 }
 
 WordMatcher::WordMatcher(QStringView word, bool prefix) : prefix_(prefix), ascii_(true) {

@@ -34,6 +34,14 @@ QList<SearchWord> splitSearchText(const QString& searchText);
 // and must not be escaped (a backslash before a letter is an escape sequence).
 QString postgresWordPattern(const SearchWord& word);
 
+// The query of SQLite's full-text table of trigrams (tokenize='trigram', which folds ASCII case)
+// that finds, in its column `column`, every row whose text has all the typed words, and more: a
+// word is found wherever its letters stand, not only at the beginning of a word. Only words of
+// three characters or more can be looked up by trigrams, and only plain ASCII ones: the table folds
+// other characters by rules of its own, not by those of WordMatcher. Empty when no word qualifies;
+// the search then reads every row.
+QString trigramQuery(const QString& column, const QList<SearchWord>& words);
+
 // Tests one typed word against field texts in UTF-8, as SQLite's tv_textsearch does for every row.
 // Built once per statement; matching allocates nothing. An empty word matches nothing.
 class WordMatcher {

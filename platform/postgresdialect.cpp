@@ -1,5 +1,6 @@
 #include "platform/bulkwriter.h"
 #include "platform/database.h"
+#include "platform/dberror.h"
 #include "platform/enginerowsource.h"
 #include "platform/filter_postgres.h"
 #include "platform/postgreshandle.h"
@@ -185,6 +186,58 @@ public:
     }
     QString indexExistsQuery() const override {
         return "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?";
+    }
+
+    // pg_trgm's GIN index of each column under the default collation, the one the word search
+    // compares in, so that the planner takes it for the search's regular expressions. The server
+    // keeps an index in step by itself.
+    bool makeWordIndex(Database& db, const QString& table, const QString& key,
+                       const QStringList& columns) const override {
+        Q_UNUSED(key);
+        QStringList missing;
+        for (const QString& c : columns)
+            if (!db.hasIndex(wordIndexName(table) + '_' + c))
+                missing << c;
+        if (missing.isEmpty())
+            return true;
+        if (!trigramsInstalled(db))
+            return false;
+        for (const QString& c : missing)
+            db.exec(
+                QString(
+                    "CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%3\" USING gin (\"%2\" COLLATE \"default\" "
+                    "gin_trgm_ops)")
+                    .arg(wordIndexName(table), c, table));
+        return true;
+    }
+
+    QStringList wordIndexColumns(Database&, const QString&) const override { return {}; }
+
+private:
+    // pg_trgm is a trusted extension: the database's owner, or any user with CREATE on it, may
+    // install it. A user who may not leaves the transaction as it was, behind a savepoint.
+    static bool trigramsInstalled(Database& db) {
+        if (db.selectValue("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'").toInt() > 0)
+            return true;
+        const bool inTransaction = db.inTransaction();
+        if (!inTransaction) {
+            try {
+                db.exec("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+            } catch (const DbError&) {
+                return false;
+            }
+            return true;
+        }
+        db.exec("SAVEPOINT tv_pg_trgm");
+        try {
+            db.exec("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+        } catch (const DbError&) {
+            db.exec("ROLLBACK TO SAVEPOINT tv_pg_trgm");
+            db.exec("RELEASE SAVEPOINT tv_pg_trgm");
+            return false;
+        }
+        db.exec("RELEASE SAVEPOINT tv_pg_trgm");
+        return true;
     }
 };
 

@@ -24,4 +24,8 @@ QStringList SqlDialect::keyOrderDescending(const QStringList& columns, const QSt
     return terms;
 }
 
+QString wordIndexName(const QString& table) {
+    return table + "_palavras";
+}
+
 } // namespace tv

@@ -77,7 +77,22 @@ public:
     virtual QString indexColumnsQuery() const = 0;
     // Counts the indexes of that name (index), whatever they index: expressions too.
     virtual QString indexExistsQuery() const = 0;
+
+    // Makes the index that narrows the word search on `columns` of `table` (whose key column is
+    // `key`) to the rows that can hold the words, filled from the rows, and kept in step with the
+    // table by the engine inside every transaction that changes it, whoever changes it. Runs in
+    // the caller's transaction and does nothing when the index exists. False when the engine
+    // cannot make it for this user; the word search then reads every row, as it does without it.
+    virtual bool makeWordIndex(Database& db, const QString& table, const QString& key,
+                               const QStringList& columns) const = 0;
+    // The columns of `table` that a word search must name the index for (SQLite's full-text
+    // table of the table's words); empty when there is none, or when the engine's planner finds the
+    // index by itself.
+    virtual QStringList wordIndexColumns(Database& db, const QString& table) const = 0;
 };
+
+// The name of the word index of a table, or of its own tables and triggers on SQLite.
+QString wordIndexName(const QString& table);
 
 // Every difference between SQLite and PostgreSQL lives in the engine's dialect: one instance per
 // engine (sqliteDialect(), postgresDialect()), reached through Database::sqlDialect(). Nothing else

@@ -120,6 +120,45 @@ public:
     QString indexExistsQuery() const override {
         return "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?";
     }
+
+    // A full-text table of the columns' trigrams, keyed by the row's key, with a copy of their
+    // texts: a row is taken out of it by its key alone, so it stays in step even when a row is
+    // replaced (INSERT OR REPLACE deletes without firing the delete trigger). The triggers change
+    // it in the statement's own transaction, whoever changes the table.
+    bool makeWordIndex(Database& db, const QString& table, const QString& key,
+                       const QStringList& columns) const override {
+        const QString index = wordIndexName(table);
+        if (!db.tableColumns(index).isEmpty())
+            return true;
+        const auto prefixed = [&](const QString& prefix) {
+            QStringList out;
+            for (const QString& c : columns)
+                out << prefix + '"' + c + '"';
+            return out.join(", ");
+        };
+        const QString insertNew = QString("DELETE FROM \"%1\" WHERE rowid = new.\"%2\"; "
+                                          "INSERT INTO \"%1\" (rowid, %3) VALUES (new.\"%2\", %4);")
+                                      .arg(index, key, prefixed(""), prefixed("new."));
+        const QString deleteOld = QString("DELETE FROM \"%1\" WHERE rowid = old.\"%2\";").arg(index, key);
+        const QStringList statements{
+            QString("CREATE VIRTUAL TABLE \"%1\" USING fts5(%2, tokenize = 'trigram')")
+                .arg(index, prefixed("")),
+            QString("CREATE TRIGGER \"%1_insere\" AFTER INSERT ON \"%2\" BEGIN %3 END")
+                .arg(index, table, insertNew),
+            QString("CREATE TRIGGER \"%1_apaga\" AFTER DELETE ON \"%2\" BEGIN %3 END")
+                .arg(index, table, deleteOld),
+            QString("CREATE TRIGGER \"%1_altera\" AFTER UPDATE OF \"%2\", %3 ON \"%4\" BEGIN %5 %6 END")
+                .arg(index, key, prefixed(""), table, deleteOld, insertNew),
+            QString("INSERT INTO \"%1\" (rowid, %2) SELECT \"%3\", %2 FROM \"%4\"")
+                .arg(index, prefixed(""), key, table)};
+        for (const QString& statement : statements)
+            db.exec(statement);
+        return true;
+    }
+
+    QStringList wordIndexColumns(Database& db, const QString& table) const override {
+        return db.tableColumns(wordIndexName(table));
+    }
 };
 
 class SqliteDialect final : public SqlDialect {

@@ -142,9 +142,21 @@ std::optional<ColumnInfo> Table::resolve(const QString& name) const {
     return ColumnInfo{f->name().toLower(), f->type()};
 }
 
+// A word search on a column that the table's word index holds reads the rows the index names.
 CompiledFilter Table::compile(const QString& filterText) const {
+    const QStringList indexed = filterText.contains(QStringLiteral("textsearch"), Qt::CaseInsensitive)
+                                    ? db_.sqlDialect().schema().wordIndexColumns(db_, tableName_)
+                                    : QStringList();
+    const WordIndexRef words{wordIndexName(tableName_), keyColumn_};
     return compileFilter(
-        filterText, [this](const QString& n) { return resolve(n); }, db_.sqlDialect().filters());
+        filterText,
+        [&](const QString& n) {
+            std::optional<ColumnInfo> info = resolve(n);
+            if (info && indexed.contains(info->column))
+                info->words = words;
+            return info;
+        },
+        db_.sqlDialect().filters());
 }
 
 // ---- opening and reading keys ----
@@ -165,6 +177,17 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
         plan.where = compile(filterText);
     return plan;
 }
+
+namespace {
+
+// The table as a read of the whole list names it (its landmarks, the rows before a row): in the
+// order's index, unless a word index names the rows the filter can take, which are then read and
+// sorted. A page stays a walk of the order's index: its few rows come soonest that way.
+QString readIn(const Database& db, bool narrowedByWordIndex, const QString& table, const QString& index) {
+    return narrowedByWordIndex ? table : db.sqlDialect().inIndexOrder(table, index);
+}
+
+} // namespace
 
 // The order the selected index keeps, so that the index serves it.
 QString Table::orderBy(const Plan& plan) const {
@@ -479,7 +502,7 @@ std::vector<KeyedRow> Table::landmarks(int every, qint64 leaveOut) {
     for (QVariantList& values : source_->select(
              "SELECT " + selected + " FROM (SELECT " + selected + ", row_number() OVER (ORDER BY " +
                  db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_).join(", ") + ") AS place FROM " +
-                 db_.sqlDialect().inIndexOrder(tableName_, index) + where +
+                 readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) + where +
                  ") AS numbered WHERE (place - 1) % ? = 0 ORDER BY place",
              params)) {
         KeyedRow row;
@@ -516,7 +539,7 @@ std::optional<KeyedRow> Table::orderedRow(qint64 key) {
 QString Table::rowsBesideRow(const KeyedRow& row, Side side, int bound, QVariantList& params) const {
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
-    const QString table = db_.sqlDialect().inIndexOrder(tableName_, index);
+    const QString table = readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index);
     const QStringList columns = orderedColumns();
     QStringList counts;
     const auto count = [&](const QString& condition, const QVariantList& values) {

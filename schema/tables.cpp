@@ -135,7 +135,10 @@ TableDef cliente() {
              text("uf_orgao_espeditor_rg", 2)},
             "codigo",
             false,
-            singleColumnIndexes({"cnpj", "ie", "nome"})};
+            singleColumnIndexes({"cnpj", "ie", "nome"}),
+            {},
+            // the fields the client search looks for words in
+            {"nome", "fantasia", "cidade", "bairro", "contato", "referencia", "endereco"}};
 }
 
 TableDef banco() {

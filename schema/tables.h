@@ -41,6 +41,8 @@ struct TableDef {
     bool hiddenKey = false; // true: the key is the extra column `keyColumn`, not a declared field
     QList<IndexDef> indexes;
     QList<UniqueIndexDef> uniqueIndexes = {};
+    // The text fields whose words an index lists, for the word search (SqlDialect's word index).
+    QStringList wordColumns = {};
 
     // Case-insensitive; nullptr when the table has no such field.
     const FieldDef* field(const QString& name) const;

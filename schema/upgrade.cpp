@@ -112,7 +112,24 @@ QList<QList<StoredCheque>> makeUnlessDuplicated(Database& db) {
     return {};
 }
 
+void makeDeclaredWordIndexes(Database& db) {
+    for (const TableDef& t : mainTables())
+        // A database without the table is told so by the first that opens it.
+        if (!t.wordColumns.isEmpty() && !db.tableColumns(t.name).isEmpty())
+            db.sqlDialect().schema().makeWordIndex(db, t.name, t.keyColumn, t.wordColumns);
+}
+
 } // namespace
+
+void makeWordIndexes(Database& db) {
+    if (db.inTransaction()) {
+        makeDeclaredWordIndexes(db);
+        return;
+    }
+    Transaction transaction(db);
+    makeDeclaredWordIndexes(db);
+    transaction.commit();
+}
 
 QList<QList<StoredCheque>> indexChequeIdentity(Database& db) {
     // A database without its cheque table is told so by the first that opens it.
@@ -154,6 +171,13 @@ const QList<SchemaStep>& schemaSteps() {
         {5, "cheque: índices das ordens da lista com as datas, o titular e o valor",
          [](const SqlDialect& d) {
              return coveringIndexes(d, "cheque");
+         }},
+        // The client search finds the clients by an index of the words of its seven fields, which
+        // the database keeps in step with the table, instead of reading every client.
+        {6, "cliente: índice das palavras da pesquisa de clientes",
+         [](const SqlDialect&) { return QStringList{}; },
+         [](Database& db) {
+             makeWordIndexes(db);
          }},
         // The agenda opens on the days' counts and totals: its index carries the amount, the issue
         // date and the city, so that adding them up by due date reads the index alone.

@@ -49,6 +49,13 @@ SchemaUpgrade upgradeSchema(Database& db);
 // transaction when one is open, in one of its own otherwise.
 QList<QList<StoredCheque>> indexChequeIdentity(Database& db);
 
+// Makes the word indexes the tables declare (TableDef::wordColumns) where they are missing, filled
+// from the rows. On the server they need pg_trgm, which only a user allowed to install it can add:
+// without it the word search reads every row, and the index is made at the first call (every
+// start) after the extension is there. Runs in the caller's transaction when one is open, in one
+// of its own otherwise.
+void makeWordIndexes(Database& db);
+
 // Records the newest version in a database whose tables were just made as mainTables() declares
 // them.
 void recordNewestSchemaVersion(Database& db);

@@ -93,6 +93,7 @@ void MainDatabase::create(bool replace) {
         db_->open();
     }
     createTables(*db_, schema::mainTables());
+    schema::makeWordIndexes(*db_);
     schema::recordNewestSchemaVersion(*db_);
     insertCompanyRecord();
 }

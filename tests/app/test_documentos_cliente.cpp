@@ -830,6 +830,7 @@ private slots:
         servidor_->esquecePedidos();
 
         QTest::keyClicks(busca.ui()->dbgridforn, "QXZWY");
+        QTRY_VERIFY(!busca.buscaEmEspera()); // the keys search once, when they pause
         QCOMPARE(dm->tblcli->recNo(), 0);
         QTest::qWait(BuscaDocumentos::kPausaMs * 4);
         QCOMPARE(servidor_->pedidos().size(), 0);

@@ -3,6 +3,7 @@
 #include "app/udm.h"
 #include "clients/ubuscacli.h"
 #include "platform/widgets/radiogroup.h"
+#include "platform/widgets/typingpause.h"
 #include "tests/common/demodata.h"
 #include "tests/common/modal.h"
 #include "tests/common/testsupport.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -43,8 +45,22 @@ class TestBuscacli : public QObject {
     std::unique_ptr<Tfrmbuscacli> window_;
 
     Ui::Tfrmbuscacli& ui() { return *window_->ui(); }
-    void type(const QString& text) { QTest::keyClicks(ui().dbgridforn, text); }
-    void key(Qt::Key k) { QTest::keyClick(ui().dbgridforn, k); }
+    // Keys typed quickly search once, when they pause: what they show is looked at after the pause.
+    void type(const QString& text) {
+        QTest::keyClicks(ui().dbgridforn, text);
+        waitForTheSearch();
+    }
+    void key(Qt::Key k) {
+        QTest::keyClick(ui().dbgridforn, k);
+        waitForTheSearch();
+    }
+    void waitForTheSearch() { QTRY_VERIFY(!window_->buscaEmEspera()); }
+
+    // Counts the statements the window runs on the database.
+    struct Statements : tv::StatementObserver {
+        int count = 0;
+        void statementRun(const QString&, const QVariantList&, qint64) override { ++count; }
+    };
 
 private slots:
     void initTestCase() { QVERIFY_THROWS_NO_EXCEPTION(demo_ = std::make_unique<tv::test::DemoData>()); }
@@ -98,6 +114,50 @@ private slots:
         QCOMPARE(ui().edtbusca->text(), QString("1")); // digits and punctuation are search text too
         key(Qt::Key_F12);
         QVERIFY(ui().edtbusca->text().isEmpty());
+    }
+
+    // CASTRO typed quickly: nothing is read while the keys come, one search when they pause, and the
+    // clients having a word that begins with it.
+    void typingQuicklySearchesOnceWhenTheKeysPause() {
+        tv::Table& t = *dm->tblcli;
+        Statements statements;
+        dm->dbdados.setStatementObserver(&statements);
+        const auto stop = qScopeGuard([] { dm->dbdados.setStatementObserver(nullptr); });
+        QSignalSpy readAgain(&t, &tv::Table::reset);
+        QTest::keyClicks(ui().dbgridforn, "castro");
+        QCOMPARE(ui().edtbusca->text(), QString("CASTRO"));
+        QVERIFY(window_->buscaEmEspera());
+        QCOMPARE(statements.count, 0);
+        QVERIFY(!t.filtered());
+        QTRY_VERIFY(!window_->buscaEmEspera());
+        QCOMPARE(readAgain.count(), 1);
+        QCOMPARE(t.filter(), kCastroFilter);
+        QCOMPARE(codes(t), (std::set<qint64>{12, 5, 4, 11}));
+    }
+
+    // A command key pressed before the pause acts on the list the typed text gives.
+    void aCommandKeySearchesAtOnce_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("F9 orders the clients found") << int(Qt::Key_F9) << true;
+        QTest::newRow("F7 orders them by code") << int(Qt::Key_F7) << true;
+        QTest::newRow("F11 takes the search off") << int(Qt::Key_F11) << false;
+    }
+    void aCommandKeySearchesAtOnce() {
+        QFETCH(int, command);
+        QFETCH(bool, filtered);
+        tv::Table& t = *dm->tblcli;
+        QTest::keyClicks(ui().dbgridforn, "castro");
+        QVERIFY(window_->buscaEmEspera());
+        QTest::keyClick(ui().dbgridforn, Qt::Key(command));
+        QVERIFY(!window_->buscaEmEspera());
+        QCOMPARE(t.filtered(), filtered);
+        if (filtered) {
+            QCOMPARE(t.filter(), kCastroFilter);
+            QCOMPARE(codes(t), (std::set<qint64>{12, 5, 4, 11}));
+        }
+        QTest::qWait(2 * tv::TypingPause::kPauseMs); // and nothing searches again later
+        QCOMPARE(t.filtered(), filtered);
     }
 
     void wordTextsAndQuotes_data() {

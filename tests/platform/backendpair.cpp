@@ -1,6 +1,7 @@
 #include "tests/platform/backendpair.h"
 
 #include "platform/dberror.h"
+#include "platform/sqldialect.h"
 #include "platform/table.h"
 #include "schema/ddl.h"
 #include "tests/common/backends.h"
@@ -95,11 +96,15 @@ QStringList storedTexts() {
 class FilterBackendPair::Engine {
 public:
     // Creates the table as the program creates its own, fills it and opens the cursor over it.
-    explicit Engine(Backend backend) : scratch_(backend, "tv_filterpair") {
+    Engine(Backend backend, bool wordIndex) : scratch_(backend, "tv_filterpair") {
         Database& db = *scratch_.db;
         const schema::TableDef def = sampleTable();
         for (const QString& statement : schema::createStatements(def, db.sqlDialect()))
             db.exec(statement);
+        // Made before the rows go in: the engine keeps it in step with every insert.
+        if (wordIndex &&
+            !db.sqlDialect().schema().makeWordIndex(db, def.name, def.keyColumn, {"nome", "obs"}))
+            throw DbError("the sample table's word index could not be made");
         for (const StoredRow& row : storedRows()) {
             const SampleRow& s = row.sample;
             db.exec(
@@ -136,8 +141,9 @@ private:
 
 FilterBackendPair::FilterBackendPair() {
     try {
-        sqlite_ = std::make_unique<Engine>(Backend::Local);
-        postgres_ = std::make_unique<Engine>(Backend::Server);
+        sqlite_ = std::make_unique<Engine>(Backend::Local, true);
+        postgres_ = std::make_unique<Engine>(Backend::Server, true);
+        sqliteWithoutWordIndex_ = std::make_unique<Engine>(Backend::Local, false);
     } catch (const DbError& error) {
         throw std::runtime_error("cannot make the sample tables: " + error.text().toStdString());
     }
@@ -163,6 +169,10 @@ FilterOutcome FilterBackendPair::onPostgres(const QString& filter, const QString
     return postgres_->run(filter, order);
 }
 
+FilterOutcome FilterBackendPair::onSqliteWithoutWordIndex(const QString& filter, const QString& order) {
+    return sqliteWithoutWordIndex_->run(filter, order);
+}
+
 namespace {
 
 QString described(const FilterOutcome& outcome) {
@@ -179,6 +189,11 @@ QString described(const FilterOutcome& outcome) {
 QString FilterBackendPair::disagreement(const QString& filter, const QString& order, bool* refused) {
     const FilterOutcome sqlite = onSqlite(filter, order);
     const FilterOutcome postgres = onPostgres(filter, order);
+    const FilterOutcome scanned = onSqliteWithoutWordIndex(filter, order);
+    if (sqlite.refused != scanned.refused || sqlite.keys != scanned.keys)
+        return QStringLiteral(
+                   "filter %1, order \"%2\"\n  SQLite:                  %3\n  SQLite, no word index: %4")
+            .arg(filter, order, described(sqlite), described(scanned));
     if (sqlite.refused == postgres.refused && sqlite.keys == postgres.keys) {
         if (refused)
             *refused = sqlite.refused;

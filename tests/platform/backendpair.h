@@ -23,7 +23,9 @@ struct FilterOutcome {
 // a SQLite file and in a database of the test PostgreSQL server (the backend fixture's scratch
 // databases, both open at once), made as the program makes its tables and read through the
 // data-access platform: a filter runs as the program runs it, compiled for each engine and read as
-// a table's keys in the order of one of its indexes.
+// a table's keys in the order of one of its indexes. Both engines hold the word index of `nome` and
+// `obs` that a word search narrows its rows by; a second SQLite file without it gives the rows the
+// word search finds by reading every row, which the indexed search must give too.
 class FilterBackendPair {
 public:
     FilterBackendPair(); // throws std::exception when either database cannot be made
@@ -36,9 +38,10 @@ public:
 
     FilterOutcome onSqlite(const QString& filter, const QString& order);
     FilterOutcome onPostgres(const QString& filter, const QString& order);
-    // What differs between the two engines' outcomes of the filter in that order, or an empty
-    // text when they give the same keys in the same order, or both refuse it (then `refused`, when
-    // given, is set).
+    FilterOutcome onSqliteWithoutWordIndex(const QString& filter, const QString& order);
+    // What differs between the two engines' outcomes of the filter in that order (or between
+    // SQLite's with and without its word index), or an empty text when they give the same keys in
+    // the same order, or all refuse it (then `refused`, when given, is set).
     QString disagreement(const QString& filter, const QString& order, bool* refused = nullptr);
 
 private:
@@ -46,6 +49,7 @@ private:
 
     std::unique_ptr<Engine> sqlite_;
     std::unique_ptr<Engine> postgres_;
+    std::unique_ptr<Engine> sqliteWithoutWordIndex_;
 };
 
 } // namespace tv::test

@@ -5,6 +5,7 @@
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "platform/dberror.h"
+#include "platform/sqldialect.h"
 #include "schema/chequeidentity.h"
 #include "schema/ddl.h"
 #include "schema/tables.h"
@@ -157,6 +158,16 @@ public:
     }
 
     bool hasTable(const QString& table) { return !db_->tableColumns(table).isEmpty(); }
+    // The client register's word index, holding every client (SQLite's is a table of its own).
+    bool hasWordIndex() {
+        const tv::schema::TableDef& cliente = tv::schema::table("cliente");
+        const QString index = tv::wordIndexName(cliente.name);
+        if (onServer())
+            return std::all_of(cliente.wordColumns.begin(), cliente.wordColumns.end(),
+                               [&](const QString& column) { return hasIndex(index + "_" + column); });
+        return hasTable(index) && db_->select("SELECT rowid FROM " + index + " ORDER BY rowid") ==
+                                      db_->select("SELECT codigo FROM cliente ORDER BY codigo");
+    }
     bool hasIndex(const QString& index) {
         return db_->selectValue(onServer() ? "SELECT count(*) FROM pg_indexes WHERE schemaname = "
                                              "current_schema() AND indexname = ?"
@@ -186,7 +197,7 @@ private:
     }
 
     void makeVersion5() {
-        dropVersion7();
+        dropVersion6();
         db_->exec("UPDATE esquema SET versao = 5");
     }
 
@@ -199,9 +210,25 @@ private:
             db_->exec(sql);
     }
 
+    // Before version 6 the client search read every client.
+    void dropVersion6() {
+        dropVersion7();
+        const tv::schema::TableDef& cliente = tv::schema::table("cliente");
+        if (!onServer()) { // the table of words and the triggers that keep it
+            for (const QVariantList& trigger :
+                 db_->select("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?",
+                             {cliente.name}))
+                db_->exec("DROP TRIGGER \"" + trigger.first().toString() + "\"");
+            db_->exec("DROP TABLE " + tv::wordIndexName(cliente.name));
+            return;
+        }
+        for (const QString& column : cliente.wordColumns)
+            db_->exec("DROP INDEX " + tv::wordIndexName(cliente.name) + "_" + column);
+    }
+
     // Before version 5 the list's order indexes held their order's columns only.
     void dropVersion5() {
-        dropVersion7();
+        dropVersion6();
         const tv::schema::TableDef& cheque = tv::schema::table("cheque");
         for (tv::schema::IndexDef index : cheque.indexes) {
             if (index.covering.isEmpty())
@@ -434,6 +461,33 @@ private slots:
         QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
         QCOMPARE(old.rows(), rows);
         QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }
+
+    // The client search's index of words is made from the clients the database holds, every row
+    // kept; a second upgrade changes nothing.
+    void upgradeMakesTheWordIndexOfTheClients_data() { addCases(); }
+    void upgradeMakesTheWordIndexOfTheClients() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, how);
+        QString why;
+        const auto made = oldDatabase(backend, &why);
+        QVERIFY2(made, qPrintable(why));
+        OldDatabase& old = *made;
+        QVERIFY(!old.hasWordIndex());
+        const auto rows = old.rows();
+        QVERIFY(rows.value("cliente").size() > 1);
+
+        const Outcome upgraded = upgrade(how, old.workDir());
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        QVERIFY(old.hasWordIndex());
+        QCOMPARE(old.rows(), rows);
+        const auto columns = old.columns();
+
+        const Outcome again = upgrade(how, old.workDir());
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QVERIFY(old.hasWordIndex());
+        QCOMPARE(old.columns(), columns);
+        QCOMPARE(old.rows(), rows);
     }
 
     // A database at the version before (made by the schema of the day before the cheque's events)
