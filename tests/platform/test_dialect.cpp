@@ -508,6 +508,32 @@ private slots:
         QCOMPARE(rows, 1);
     }
 
+    // What a row read in place asks of the database runs beside it, however many statements the
+    // connection keeps: the reading goes on with every row.
+    void aReadingInPlaceMayRunOtherStatements_data() { tv::test::addBackends(); }
+    void aReadingInPlaceMayRunOtherStatements() {
+        QFETCH(Backend, backend);
+        ScratchDatabase b(backend, "tvdialect");
+        Database& db = *b.db;
+        create(db, sampleTable());
+        for (int i = 1; i <= 3; ++i)
+            db.exec("INSERT INTO amostra (inteiro) VALUES (?)", {i});
+        // Each row asks more statements than the connection keeps, so that some make room.
+        QList<qint64> read, asked;
+        db.each("SELECT inteiro FROM amostra WHERE inteiro > ? ORDER BY inteiro", {0},
+                [&](const RowReader& r) {
+                    read << r.integer(0);
+                    qint64 sum = 0;
+                    for (int i = 0; i < 40; ++i)
+                        sum += db.selectValue(QString("SELECT %1 * ? + %2").arg(read.size()).arg(i), {10})
+                                   .toLongLong();
+                    asked << sum;
+                });
+        QCOMPARE(read, (QList<qint64>{1, 2, 3}));
+        // 40 times ten times the row's place, plus 0 to 39.
+        QCOMPARE(asked, (QList<qint64>{400 + 780, 800 + 780, 1200 + 780}));
+    }
+
     // ---- writing many rows ----
 
     void bulkWriterWritesEveryRow_data() {
