@@ -4,6 +4,7 @@
 #include "cheques/chequelife.h"
 #include "cheques/depositslip.h"
 #include "cheques/returnedcheques.h"
+#include "schema/upgrade.h"
 
 #include <random>
 #include <sqlite3.h>
@@ -22,6 +23,8 @@ std::string text(const QString& s) {
 
 LifeBench::LifeBench(BenchConnections& connections, const BenchOptions& options)
     : connections_(connections), options_(options), cheques_(connections.db(), "cheque") {
+    // A data set generated before the cheque's events have their table.
+    schema::upgradeSchema(connections_.db());
     declareFields(cheques_);
 }
 
@@ -84,7 +87,9 @@ Comparison LifeBench::history() {
         double ms = 0;
         ChequeLife life(cheques_);
         for (const Picked& p : picked_) {
-            cheques_.gotoRecordKey(p.rid); // the list is on the cheque before the window opens
+            // The list is on the cheque, its row read as the grid shows it, before the window opens.
+            cheques_.gotoRecordKey(p.rid);
+            cheques_.field("movimento").value();
             Stopwatch watch;
             watch.start();
             oursEvents.push_back(life.history().size());

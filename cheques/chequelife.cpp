@@ -276,17 +276,23 @@ void ChequeLife::checkNeeds(const ChequeEvent& event) {
     }
 }
 
+EventMoment EventMoment::now(const tv::Database& db) {
+    return {db.toStorage(QDate::currentDate(), tv::FieldType::Date),
+            QTime::currentTime().toString("HH:mm:ss")};
+}
+
 void ChequeLife::insertEvent(tv::Database& db, const QVariant& movimento, const ChequeEvent& event,
-                             const QString& situacao) {
+                             const QString& situacao, const EventMoment& when) {
     // Nothing typed is stored as null; a text is cut to its field's size.
     const auto orNull = [](const QString& text, int size) {
-        return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().left(size));
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? QVariant() : QVariant(trimmed.left(size));
     };
-    db.exec("INSERT INTO ocorrencia (movimento, data, hora, quem, tipo, alinea, destino, destinocnpj, lote, "
-            "situacao, obs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {movimento, db.toStorage(QDate::currentDate(), tv::FieldType::Date),
-             QTime::currentTime().toString("HH:mm:ss"), event.quem,
-             QString(QChar::fromLatin1(char(event.kind))),
+    static const QString insert = QStringLiteral(
+        "INSERT INTO ocorrencia (movimento, data, hora, quem, tipo, alinea, destino, destinocnpj, "
+        "lote, situacao, obs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    db.exec(insert,
+            {movimento, when.data, when.hora, event.quem, QString(QChar::fromLatin1(char(event.kind))),
              event.kind == Kind::Returned ? QVariant(event.alinea) : QVariant(), orNull(event.destino, 60),
              orNull(event.destinoCnpj, 20), event.lote > 0 ? QVariant(event.lote) : QVariant(), situacao,
              orNull(event.obs, 100)});
@@ -342,7 +348,7 @@ ChequeSituation ChequeLife::apply(const ChequeEvent& event) {
         if (!newBom.isNull())
             table_.field("bom").setValue(newBom);
         table_.post();
-        insertEvent(db, tie, event, situationWords(to, alinea));
+        insertEvent(db, tie, event, situationWords(to, alinea), EventMoment::now(db));
         transaction.commit();
         return to;
     } catch (const tv::DbError& e) {
@@ -363,24 +369,25 @@ QList<ChequeEventRecord> ChequeLife::history() {
     QList<ChequeEventRecord> events;
     if (movimento.isNull())
         return events;
-    for (const QVariantList& r :
-         db.select("SELECT codigo, data, hora, quem, tipo, alinea, destino, destinocnpj, lote, situacao, obs "
-                   "FROM ocorrencia WHERE movimento = ? ORDER BY codigo",
-                   {movimento})) {
+    static const QString ofCheque =
+        QStringLiteral("SELECT codigo, data, hora, quem, tipo, alinea, destino, destinocnpj, lote, situacao, "
+                       "obs FROM ocorrencia WHERE movimento = ? ORDER BY codigo");
+    // Read as the engine holds them: a history opens at every cheque the user looks at.
+    db.each(ofCheque, {movimento}, [&events](const tv::RowReader& r) {
         ChequeEventRecord e;
-        e.codigo = r.at(0).toLongLong();
-        e.data = db.fromStorage(r.at(1), tv::FieldType::Date).toDate();
-        e.hora = r.at(2).toString();
-        e.quem = r.at(3).toInt();
-        e.kind = kindOf(r.at(4).toString()).value_or(Kind::StatusSwitched);
-        e.alinea = r.at(5).toInt();
-        e.destino = r.at(6).toString();
-        e.destinoCnpj = r.at(7).toString();
-        e.lote = r.at(8).toLongLong();
-        e.situacao = r.at(9).toString();
-        e.obs = r.at(10).toString();
+        e.codigo = r.integer(0);
+        e.data = r.date(1);
+        e.hora = r.text(2);
+        e.quem = int(r.integer(3));
+        e.kind = kindOf(r.text(4)).value_or(Kind::StatusSwitched);
+        e.alinea = int(r.integer(5));
+        e.destino = r.text(6);
+        e.destinoCnpj = r.text(7);
+        e.lote = r.integer(8);
+        e.situacao = r.text(9);
+        e.obs = r.text(10);
         events << e;
-    }
+    });
     return events;
 }
 

@@ -44,6 +44,14 @@ struct ChequeEvent {
     qint64 lote = 0;     // the deposit slip's batch number, 0 for none
 };
 
+// When an event is written: the day as the database stores it, and the time of day.
+struct EventMoment {
+    QVariant data;
+    QString hora; // "HH:mm:ss"
+    // Now, by this workstation's clock.
+    static EventMoment now(const tv::Database& db);
+};
+
 // One event of a cheque's history, as stored.
 struct ChequeEventRecord {
     qint64 codigo = 0;
@@ -118,10 +126,10 @@ public:
     static QString listWords(const QString& status, const QVariant& bom, const QVariant& lastWords);
 
     // Writes one event of the cheque of that movement number, inside the caller's transaction,
-    // with the words of the situation it leaves (for a deposit slip, which moves many cheques at
-    // once).
+    // with the words of the situation it leaves and its moment (for a deposit slip, which moves
+    // many cheques at once, all at the moment it starts).
     static void insertEvent(tv::Database& db, const QVariant& movimento, const ChequeEvent& event,
-                            const QString& situacao);
+                            const QString& situacao, const EventMoment& when);
 
 private:
     struct Last {

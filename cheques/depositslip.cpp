@@ -106,11 +106,13 @@ qint64 DepositSlip::deposit(const QList<SlipCheque>& cheques, const QString& con
         event.quem = quem;
         event.lote = lote;
         const QString situacao = ChequeLife::situationWords(ChequeSituation::Deposited);
+        const EventMoment when = EventMoment::now(db_);
+        const QString deposit = "UPDATE cheque SET status = 'D' WHERE rid = ? AND " + openCondition();
+        static const QString movementOf = QStringLiteral("SELECT movimento FROM cheque WHERE rid = ?");
         for (const SlipCheque& c : cheques) {
             // The row is held from here to the commit; a cheque no longer in the shop's hands is
             // not touched.
-            if (db_.exec("UPDATE cheque SET status = 'D' WHERE rid = ? AND " + openCondition(),
-                         {c.rid, falso}) == 0) {
+            if (db_.exec(deposit, {c.rid, falso}) == 0) {
                 const bool gone =
                     db_.selectValue("SELECT count(*) FROM cheque WHERE rid = ?", {c.rid}).toInt() == 0;
                 const QString cheque = QString("O cheque %1 de %2").arg(c.documento, c.nome);
@@ -120,12 +122,12 @@ qint64 DepositSlip::deposit(const QList<SlipCheque>& cheques, const QString& con
                                   gone ? tv::DbFault::Vanished : tv::DbFault::Changed);
             }
             // The movement number as it stands now: a change made elsewhere draws a new one.
-            QVariant movimento = db_.selectValue("SELECT movimento FROM cheque WHERE rid = ?", {c.rid});
+            QVariant movimento = db_.selectValue(movementOf, {c.rid});
             if (movimento.isNull()) {
                 movimento = double(tv::drawCounter(db_, "sistema", "movimento"));
                 db_.exec("UPDATE cheque SET movimento = ? WHERE rid = ?", {movimento, c.rid});
             }
-            ChequeLife::insertEvent(db_, movimento, event, situacao);
+            ChequeLife::insertEvent(db_, movimento, event, situacao, when);
         }
         transaction.commit();
         return lote;

@@ -5,59 +5,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // Back from the bank and in the shop's hands (ChequeLife::situationOf).
 const QString kUnresolved = QStringLiteral("(c.status IS NULL OR c.status <> 'D') AND c.bom = ?");
 
+// The returned cheques that meet the condition, with their responsible client.
+QString returnedWhere(const QString& where) {
+    return "SELECT c.rid, c.nome, c.cnpj, c.ie, c.documento, c.banco, c.codigo, c.fone, c.valor, "
+           "c.vencimento, c.movimento, k.nome, k.fone FROM cheque c LEFT JOIN cliente k ON k.codigo = "
+           "c.codigo WHERE " +
+           where + " AND " + kUnresolved;
+}
+
 } // namespace
 
 ReturnedCheques::ReturnedCheques(tv::Database& db) : db_(db) {}
 
-QDate ReturnedCheques::returnDate(const QVariant& movimento) {
-    if (movimento.isNull())
-        return QDate();
-    const QVariant data = db_.selectValue(
-        "SELECT data FROM ocorrencia WHERE movimento = ? AND tipo = 'V' ORDER BY codigo DESC LIMIT 1",
-        {movimento});
-    return db_.fromStorage(data, tv::FieldType::Date).toDate();
-}
-
-QList<ReturnedCheque> ReturnedCheques::read(const QString& where, const QVariantList& params) {
+QList<ReturnedCheque> ReturnedCheques::read(const QString& sql, const QVariantList& params) {
     QList<ReturnedCheque> cheques;
-    const auto rows = db_.select(
-        "SELECT c.rid, c.nome, c.cnpj, c.ie, c.documento, c.banco, c.codigo, c.fone, c.valor, c.vencimento, "
-        "c.movimento, k.nome, k.fone FROM cheque c LEFT JOIN cliente k ON k.codigo = c.codigo WHERE " +
-            where + " AND " + kUnresolved,
-        params + QVariantList{db_.toStorage(false, tv::FieldType::Boolean)});
-    for (const QVariantList& r : rows) {
-        ReturnedCheque c;
-        c.rid = r.at(0).toLongLong();
-        c.nome = r.at(1).toString().trimmed();
-        c.cnpj = r.at(2).toString().trimmed();
-        c.ie = r.at(3).toString().trimmed();
-        c.documento = r.at(4).toString().trimmed();
-        c.banco = r.at(5).toString().trimmed();
-        c.codigo = r.at(6);
-        c.fone = r.at(7).toString().trimmed();
-        c.valor = r.at(8).toDouble();
-        c.vencimento = db_.fromStorage(r.at(9), tv::FieldType::Date).toDate();
-        c.nomecli = r.at(11).toString().trimmed();
-        c.fonecli = r.at(12).toString().trimmed();
-        if (!r.at(10).isNull()) {
-            const auto last =
-                db_.select("SELECT data, alinea FROM ocorrencia WHERE movimento = ? AND tipo = 'V' "
-                           "ORDER BY codigo DESC LIMIT 1",
-                           {r.at(10)});
-            if (!last.isEmpty()) {
-                c.devolvido = db_.fromStorage(last.first().at(0), tv::FieldType::Date).toDate();
-                c.alinea = last.first().at(1).toInt();
-            }
-        }
+    std::vector<double> movimentos; // of each cheque, NaN for none
+    // Read as the engine holds them: the counter asks at every cheque typed.
+    db_.each(sql, params + QVariantList{db_.toStorage(false, tv::FieldType::Boolean)},
+             [&](const tv::RowReader& r) {
+                 ReturnedCheque c;
+                 c.rid = r.integer(0);
+                 c.nome = r.text(1).trimmed();
+                 c.cnpj = r.text(2).trimmed();
+                 c.ie = r.text(3).trimmed();
+                 c.documento = r.text(4).trimmed();
+                 c.banco = r.text(5).trimmed();
+                 if (!r.isNull(6))
+                     c.codigo = r.integer(6);
+                 c.fone = r.text(7).trimmed();
+                 c.valor = r.real(8);
+                 c.vencimento = r.date(9);
+                 c.nomecli = r.text(11).trimmed();
+                 c.fonecli = r.text(12).trimmed();
+                 movimentos.push_back(r.isNull(10) ? std::nan("") : r.real(10));
+                 cheques << c;
+             });
+    // The last return of each, once the cheques are read.
+    static const QString lastReturn = QStringLiteral("SELECT data, alinea FROM ocorrencia WHERE movimento = "
+                                                     "? AND tipo = 'V' ORDER BY codigo DESC LIMIT 1");
+    for (qsizetype i = 0; i < cheques.size(); ++i) {
+        ReturnedCheque& c = cheques[i];
+        if (!std::isnan(movimentos[size_t(i)]))
+            db_.each(lastReturn, {movimentos[size_t(i)]}, [&c](const tv::RowReader& r) {
+                c.devolvido = r.date(0);
+                c.alinea = int(r.integer(1));
+            });
         if (!c.devolvido.isValid())
             c.devolvido = c.vencimento;
-        cheques << c;
     }
     // The oldest first, the same on both engines; a cheque without any date last.
     std::stable_sort(cheques.begin(), cheques.end(), [](const ReturnedCheque& a, const ReturnedCheque& b) {
@@ -69,18 +70,20 @@ QList<ReturnedCheque> ReturnedCheques::read(const QString& where, const QVariant
 }
 
 QList<ReturnedCheque> ReturnedCheques::unresolved() {
-    return read("1 = 1", {});
+    return read(returnedWhere("1 = 1"), {});
 }
 
 ReturnedSummary ReturnedCheques::of(const QString& cnpj, const QString& ie, const QVariant& codigo) {
+    static const QString byCnpj = returnedWhere("c.cnpj = ?"), byIe = returnedWhere("c.ie = ?"),
+                         byClient = returnedWhere("c.codigo = ?");
     QList<ReturnedCheque> found;
     // One look-up per index, so that each is served by its own.
-    if (!cnpj.trimmed().isEmpty())
-        found << read("c.cnpj = ?", {cnpj.trimmed()});
-    if (!ie.trimmed().isEmpty())
-        found << read("c.ie = ?", {ie.trimmed()});
+    if (const QString typed = cnpj.trimmed(); !typed.isEmpty())
+        found << read(byCnpj, {typed});
+    if (const QString typed = ie.trimmed(); !typed.isEmpty())
+        found << read(byIe, {typed});
     if (!codigo.isNull() && !codigo.toString().trimmed().isEmpty())
-        found << read("c.codigo = ?", {codigo});
+        found << read(byClient, {codigo});
     ReturnedSummary summary;
     for (const ReturnedCheque& c : found) {
         if (summary.rids.contains(c.rid))

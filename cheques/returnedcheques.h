@@ -62,8 +62,8 @@ public:
     static QString warningText(const ReturnedSummary& summary);
 
 private:
-    QList<ReturnedCheque> read(const QString& where, const QVariantList& params);
-    QDate returnDate(const QVariant& movimento);
+    // The cheques a statement of returnedWhere() finds, with its values.
+    QList<ReturnedCheque> read(const QString& sql, const QVariantList& params);
 
     tv::Database& db_;
 };

@@ -15,14 +15,7 @@ constexpr double kTitulo = kTopoTitulos + kAlturaTitulos + 1.0, kLinha = 4.6, kR
 // The chart is drawn at five dots a millimetre: its texts keep their screen size on paper.
 constexpr double kPontosPorMm = 5;
 
-struct Coluna {
-    const char* titulo;
-    const char* campo;
-    double esquerda, largura;
-    Align alinhamento;
-};
-
-const Coluna kColunas[] = {
+const Colunarelatorio kColunas[] = {
     {"Titular", "nome", 4.0, 42.0, Align::Left},
     {"Banco", "banco", 47.0, 30.0, Align::Left},
     {"Cheque Nro.", "documento", 78.0, 15.0, Align::Center},
@@ -115,7 +108,6 @@ Tqragenda::Tqragenda(const tv::Query& empresa, const DueAgenda& agenda)
     : Tqrrelatorio(empresa, QStringLiteral("Agenda de vencimentos"),
                    QStringLiteral("Agenda de vencimentos.pdf")),
       agenda_(agenda), linhas_(agenda) {
-    const Font pequena{8, false};
     const Font negrito{8, true};
     modelo_.title.height = kTitulo;
     modelo_.title.elements = cabecalhoempresa(this->empresa(), QStringLiteral("Agenda de VENCIMENTOS"));
@@ -124,15 +116,7 @@ Tqragenda::Tqragenda(const tv::Query& empresa, const DueAgenda& agenda)
         imagemgraficoagenda(agenda, QSize(int(189.4 * kPontosPorMm), int(kAlturaGrafico * kPontosPorMm)));
     modelo_.title.elements.push_back(grafico);
     modelo_.title.elements.push_back(frame({0.3, kTopoGrafico, 189.4, kAlturaGrafico}));
-    for (const Coluna& c : kColunas) {
-        modelo_.title.elements.push_back(frame({c.esquerda, kTopoTitulos, c.largura, kAlturaTitulos}));
-        modelo_.title.elements.push_back(label(QString::fromUtf8(c.titulo),
-                                               {c.esquerda, kTopoTitulos + 1.0, c.largura, 3.6}, pequena,
-                                               Align::Center));
-        modelo_.detail.elements.push_back(dataText(QString::fromLatin1(c.campo), nullptr,
-                                                   {c.esquerda + 0.4, 0.4, c.largura - 0.8, 3.8}, pequena,
-                                                   c.alinhamento));
-    }
+    colunasrelatorio(modelo_, kColunas, {kTopoTitulos, kAlturaTitulos, kLinha, 0.4});
     // A group's heading across the page, a day's under it; their totals in the value's column.
     modelo_.detail.elements.push_back(dataText("grupo", nullptr, {0.3, 0.4, 90.0, 3.8}, negrito));
     modelo_.detail.elements.push_back(

@@ -11,19 +11,12 @@ namespace {
 constexpr double kTopoLote = 41.2, kTopoTitulos = 47.4, kAlturaTitulos = 5.3;
 constexpr double kTitulo = kTopoTitulos + kAlturaTitulos + 0.8, kLinha = 5.0, kResumo = 7.4;
 
-struct Coluna {
-    const char* titulo;
-    double esquerda, largura;
-    const char* campo;
-    Align alinhamento;
-};
-
-const Coluna kColunas[] = {
-    {"Nome do Titular do cheque", 0.0, 72.0, "nome", Align::Left},
-    {"Banco", 72.6, 40.0, "banco", Align::Center},
-    {"Cheque Nro.", 113.2, 26.0, "documento", Align::Center},
-    {"Vencim.", 139.8, 20.0, "vencimento", Align::Center},
-    {"Valor R$", 160.4, 29.3, "valor", Align::Right},
+const Colunarelatorio kColunas[] = {
+    {"Nome do Titular do cheque", "nome", 0.0, 72.0, Align::Left},
+    {"Banco", "banco", 72.6, 40.0, Align::Center},
+    {"Cheque Nro.", "documento", 113.2, 26.0, Align::Center},
+    {"Vencim.", "vencimento", 139.8, 20.0, Align::Center},
+    {"Valor R$", "valor", 160.4, 29.3, Align::Right},
 };
 
 } // namespace
@@ -51,7 +44,7 @@ Tqrdeposito::Tqrdeposito(const tv::Query& empresa, const DepositSlipRecord& slip
     : Tqrrelatorio(empresa, QString("Borderô de depósito %1").arg(slip.lote),
                    QString("Borderô de depósito %1.pdf").arg(slip.lote)),
       linhas_(slip.cheques) {
-    const Font normal{10, false}, negrito{10, true}, pequena{8, false}, grande{12, true};
+    const Font normal{10, false}, negrito{10, true}, grande{12, true};
     modelo_.title.height = kTitulo;
     modelo_.title.elements = cabecalhoempresa(this->empresa(), QStringLiteral("Borderô de depósito"));
     auto& titulo = modelo_.title.elements;
@@ -59,14 +52,7 @@ Tqrdeposito::Tqrdeposito(const tv::Query& empresa, const DepositSlipRecord& slip
     titulo.push_back(label("Conta: " + slip.conta, {42.0, kTopoLote, 100.0, 4.5}, normal));
     titulo.push_back(
         label("Depositado em " + datatexto(slip.data), {142.0, kTopoLote, 47.7, 4.5}, normal, Align::Right));
-    for (const Coluna& c : kColunas) {
-        titulo.push_back(frame({c.esquerda, kTopoTitulos, c.largura, kAlturaTitulos}));
-        titulo.push_back(label(QString::fromUtf8(c.titulo), {c.esquerda, kTopoTitulos + 1.0, c.largura, 3.6},
-                               pequena, Align::Center));
-        modelo_.detail.elements.push_back(dataText(QString::fromLatin1(c.campo), nullptr,
-                                                   {c.esquerda + 0.5, 0.5, c.largura - 1.0, 4.0}, pequena,
-                                                   c.alinhamento));
-    }
+    colunasrelatorio(modelo_, kColunas, {kTopoTitulos, kAlturaTitulos, kLinha, 0.5});
     modelo_.detail.height = kLinha;
     modelo_.data = &linhas_;
 

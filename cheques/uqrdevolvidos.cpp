@@ -13,22 +13,15 @@ namespace {
 constexpr double kTopoTitulos = 41.2, kAlturaTitulos = 5.3;
 constexpr double kTitulo = kTopoTitulos + kAlturaTitulos + 0.8, kLinha = 4.6, kResumo = 7.4;
 
-struct Coluna {
-    const char* titulo;
-    double esquerda, largura;
-    const char* campo;
-    Align alinhamento;
-};
-
-const Coluna kColunas[] = {
-    {"Devolvido", 0.0, 17.0, "devolvido", Align::Center},
-    {"Dias", 17.2, 9.0, "dias", Align::Right},
-    {"Alínea", 26.4, 10.0, "alinea", Align::Center},
-    {"Titular do cheque", 36.6, 45.0, "nome", Align::Left},
-    {"Cheque Nro.", 81.8, 17.0, "documento", Align::Center},
-    {"Valor R$", 99.0, 19.0, "valor", Align::Right},
-    {"Cliente", 118.2, 44.0, "cliente", Align::Left},
-    {"Telefone", 162.4, 27.3, "fone", Align::Left},
+const Colunarelatorio kColunas[] = {
+    {"Devolvido", "devolvido", 0.0, 17.0, Align::Center},
+    {"Dias", "dias", 17.2, 9.0, Align::Right},
+    {"Alínea", "alinea", 26.4, 10.0, Align::Center},
+    {"Titular do cheque", "nome", 36.6, 45.0, Align::Left},
+    {"Cheque Nro.", "documento", 81.8, 17.0, Align::Center},
+    {"Valor R$", "valor", 99.0, 19.0, Align::Right},
+    {"Cliente", "cliente", 118.2, 44.0, Align::Left},
+    {"Telefone", "fone", 162.4, 27.3, Align::Left},
 };
 
 } // namespace
@@ -61,18 +54,10 @@ Tqrdevolvidos::Tqrdevolvidos(const tv::Query& empresa, const QList<ReturnedChequ
              {"valor", formatavalor(double(t.cents) / 100).trimmed()},
              {"cliente", t.codigo.isNull() ? t.nome : t.codigo.toString() + " " + t.nome}}};
 
-    const Font pequena{8, false}, grande{12, true};
+    const Font grande{12, true};
     modelo_.title.height = kTitulo;
     modelo_.title.elements = cabecalhoempresa(this->empresa(), QStringLiteral("Cheques devolvidos"));
-    for (const Coluna& c : kColunas) {
-        modelo_.title.elements.push_back(frame({c.esquerda, kTopoTitulos, c.largura, kAlturaTitulos}));
-        modelo_.title.elements.push_back(label(QString::fromUtf8(c.titulo),
-                                               {c.esquerda, kTopoTitulos + 1.0, c.largura, 3.6}, pequena,
-                                               Align::Center));
-        modelo_.detail.elements.push_back(dataText(QString::fromLatin1(c.campo), nullptr,
-                                                   {c.esquerda + 0.4, 0.4, c.largura - 0.8, 3.8}, pequena,
-                                                   c.alinhamento));
-    }
+    colunasrelatorio(modelo_, kColunas, {kTopoTitulos, kAlturaTitulos, kLinha, 0.4});
     modelo_.detail.height = kLinha;
     modelo_.data = &linhas_;
 

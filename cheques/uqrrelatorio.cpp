@@ -94,3 +94,19 @@ std::vector<Element> cabecalhoempresa(const DataSource& empresa, const QString& 
         systemDate({167.0, 34.7, 22.7, 4.5}),
     };
 }
+
+void colunasrelatorio(Template& modelo, std::span<const Colunarelatorio> colunas,
+                      const Tabelarelatorio& tabela) {
+    const Font pequena{8, false};
+    for (const Colunarelatorio& c : colunas) {
+        modelo.title.elements.push_back(frame({c.esquerda, tabela.topo, c.largura, tabela.altura}));
+        modelo.title.elements.push_back(label(QString::fromUtf8(c.titulo),
+                                              {c.esquerda, tabela.topo + 1.0, c.largura, 3.6}, pequena,
+                                              Align::Center));
+        modelo.detail.elements.push_back(
+            dataText(QString::fromLatin1(c.campo), nullptr,
+                     {c.esquerda + tabela.margem, tabela.margem, c.largura - 2 * tabela.margem,
+                      tabela.linha - 2 * tabela.margem},
+                     pequena, c.alinhamento));
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/report/report.h"
 
 #include <QString>
+#include <span>
 #include <vector>
 
 class QWidget;
@@ -61,3 +62,23 @@ private:
 std::vector<tv::report::Element>
 cabecalhoempresa(const tv::report::DataSource& empresa,
                  const QString& titulo = QStringLiteral("Listagem de CHEQUES"));
+
+// A column of a tabular report: its heading, the field its rows show, where it stands across the
+// page (millimetres) and how its text aligns.
+struct Colunarelatorio {
+    const char* titulo; // UTF-8
+    const char* campo;
+    double esquerda, largura;
+    tv::report::Align alinhamento;
+};
+
+// Where a report's columns go: the headings' strip in the title band, and the detail's texts
+// `margem` inside each column's edges on a row `linha` high (each report keeps its own look).
+struct Tabelarelatorio {
+    double topo, altura; // the headings' strip
+    double linha, margem;
+};
+
+// Adds each column's framed heading to the title band and its field to the detail band.
+void colunasrelatorio(tv::report::Template& modelo, std::span<const Colunarelatorio> colunas,
+                      const Tabelarelatorio& tabela);

@@ -74,6 +74,7 @@ void Database::reconnect() {
         if (attempt > 1)
             QThread::msleep(kReconnectWaitMs);
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        sqliteHandle_ = nullptr;
         if (sqlDialect().connections().reopen(db)) {
             lost_ = false;
             return;
@@ -102,11 +103,13 @@ void Database::openWith(bool createFile) {
         throw DbError(QString("A sessão \"%1\" não está aberta").arg(session_.name()));
     inTransaction_ = false;
     lost_ = false;
+    sqliteHandle_ = nullptr;
     sqlDialect().connections().open(*this, connectionName_, createFile);
 }
 
 void Database::close() {
     statements_.reset(); // its statements belong to the connection
+    sqliteHandle_ = nullptr;
     if (!QSqlDatabase::contains(connectionName_))
         return;
     if (inTransaction_) {
@@ -151,7 +154,9 @@ void Database::markLost() {
 }
 
 sqlite3* Database::sqliteHandle() {
-    return sqliteHandleOf(connection());
+    if (!sqliteHandle_)
+        sqliteHandle_ = sqliteHandleOf(connection());
+    return sqliteHandle_;
 }
 
 void Database::startTransaction() {
@@ -278,6 +283,11 @@ QList<QVariantList> Database::select(const QString& sql, const QVariantList& par
     q.finish();
     noteStatement(sql, params, rows.size());
     return rows;
+}
+
+void Database::each(const QString& sql, const QVariantList& params,
+                    const std::function<void(const RowReader&)>& onRow) {
+    statements().each(sql, params, onRow);
 }
 
 QVariant Database::selectValue(const QString& sql, const QVariantList& params) {

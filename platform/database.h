@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fieldtype.h"
+#include "platform/rowreader.h"
 #include "platform/session.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -94,6 +96,10 @@ public:
     QList<QVariantList> select(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& params = {});
+    // Runs a query with values, prepared once per connection as exec's, and hands each row to
+    // `onRow` as the engine holds it: for what is read often, each value taken in its own type.
+    void each(const QString& sql, const QVariantList& params,
+              const std::function<void(const RowReader&)>& onRow);
 
     // Converts a value to the form the backend stores for a field type (dates and Booleans
     // differ between SQLite and PostgreSQL), and back.
@@ -110,7 +116,8 @@ public:
     [[noreturn]] void raiseSqlite(const QString& what, sqlite3* handle, int resultCode);
     // Whether the connection to the server is known to be lost (it is tried again on next use).
     bool connectionLost() const { return lost_; }
-    // The SQLite handle behind the Qt connection (local mode only), for bulk reads.
+    // The SQLite handle behind the Qt connection (local mode only), for bulk reads. Kept from the
+    // first call until the connection closes: every statement the platform steps asks for it.
     sqlite3* sqliteHandle();
 
     // At most one observer at a time; nullptr stops the reports.
@@ -142,6 +149,7 @@ private:
     QString connectionName_;
     bool inTransaction_ = false;
     bool lost_ = false;
+    sqlite3* sqliteHandle_ = nullptr; // of the open connection
     RowSource& statements();
 
     QList<TransactionParticipant*> participants_;

@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace tv {
 
@@ -164,6 +165,22 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The row a SQLite statement stands on.
+class SqliteRow final : public RowReader {
+public:
+    explicit SqliteRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    bool isNull(int column) const override { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    QString text(int column) const override {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, column)) : QString();
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
 class SqliteRowSource final : public RowSource {
 public:
     SqliteRowSource(Database& db, QString table, QString keyColumn, QStringList columns)
@@ -228,6 +245,28 @@ public:
         return result;
     }
 
+    void each(const QString& sql, const QVariantList& params,
+              const std::function<void(const RowReader&)>& onRow) override {
+        SqliteStatement& st = cachedStatement(sql);
+        st.bindAll(params);
+        const SqliteRow row(st.get());
+        qint64 read = 0;
+        ++stepping_; // a statement that `onRow` runs keeps this one in the cache
+        try {
+            while (st.step()) {
+                onRow(row);
+                ++read;
+            }
+        } catch (...) {
+            --stepping_;
+            st.reset();
+            throw;
+        }
+        --stepping_;
+        st.reset();
+        db_.noteStatement(sql, params, read);
+    }
+
     int change(const QString& sql, const QVariantList& params) override {
         SqliteStatement& st = cachedStatement(sql);
         st.bindAll(params);
@@ -240,7 +279,7 @@ public:
         }
         st.reset();
         db_.noteStatement(sql, params, 0);
-        return sqlite3_changes(handle());
+        return sqlite3_changes(cachedFor_);
     }
 
 private:
@@ -263,7 +302,7 @@ private:
         sqlite3* h = handle();
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
-            if (statements_.size() >= kStatementCacheSize)
+            if (statements_.size() >= kStatementCacheSize && stepping_ == 0)
                 statements_.clear();
             it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, h, sql)).first;
         }
@@ -283,7 +322,8 @@ private:
     QStringList columns_;
     sqlite3* cachedFor_ = nullptr;
     std::unique_ptr<SqliteStatement> single_, block_;
-    std::map<QString, std::unique_ptr<SqliteStatement>> statements_;
+    std::unordered_map<QString, std::unique_ptr<SqliteStatement>> statements_;
+    int stepping_ = 0; // statements being stepped by each()
 };
 
 // ---- the server, through libpq ----
@@ -528,6 +568,32 @@ private:
     std::map<QString, QByteArray> names_;
 };
 
+// A row of a server's result, its values as texts.
+class ServerRow final : public RowReader {
+public:
+    explicit ServerRow(const PGresult* result) : result_(result) {}
+    void at(int row) { row_ = row; }
+    bool isNull(int column) const override { return PQgetisnull(result_, row_, column); }
+    qint64 integer(int column) const override {
+        const char* t = PQgetvalue(result_, row_, column);
+        if (PQftype(result_, column) == Bool)
+            return t[0] == 't' ? 1 : 0;
+        return std::strtoll(t, nullptr, 10);
+    }
+    double real(int column) const override {
+        return isNull(column) ? 0.0 : serverDouble(PQgetvalue(result_, row_, column));
+    }
+    QString text(int column) const override {
+        return isNull(column)
+                   ? QString()
+                   : QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+    }
+
+private:
+    const PGresult* result_;
+    int row_ = 0;
+};
+
 class ServerRowSource final : public RowSource {
 public:
     ServerRowSource(Database& db, QString table, QString keyColumn, QStringList columns)
@@ -596,6 +662,19 @@ public:
         }
         db_.noteStatement(sql, params, n);
         return result;
+    }
+
+    void each(const QString& sql, const QVariantList& params,
+              const std::function<void(const RowReader&)>& onRow) override {
+        ServerResult r;
+        statements_.run(sql, params, r);
+        const int n = PQntuples(r.result);
+        ServerRow row(r.result);
+        for (int i = 0; i < n; ++i) {
+            row.at(i);
+            onRow(row);
+        }
+        db_.noteStatement(sql, params, n);
     }
 
     int change(const QString& sql, const QVariantList& params) override {

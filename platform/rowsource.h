@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rowreader.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -27,6 +29,9 @@ public:
 
     // Runs a query and returns its rows (small results: locates, look-ups).
     virtual QList<QVariantList> select(const QString& sql, const QVariantList& params) = 0;
+    // Runs a query and hands each row to `onRow` as the engine holds it.
+    virtual void each(const QString& sql, const QVariantList& params,
+                      const std::function<void(const RowReader&)>& onRow) = 0;
 
     // Runs a statement that changes rows; gives how many it changed.
     virtual int change(const QString& sql, const QVariantList& params) = 0;

@@ -445,6 +445,95 @@ private slots:
         }
     }
 
+    void rowsReadInPlaceGiveWhatSelectGives_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        const QList<std::tuple<const char*, const char*, QVariant>> values{
+            {"text with accents and quotes", "texto", QString("JOSÉ D'ÁVILA \"ção\"")},
+            {"largest integer", "inteiro", QVariant(qint64(2147483647))},
+            {"smallest integer", "inteiro", QVariant(qint64(-2147483647 - 1))},
+            {"fraction", "real", QVariant(0.1)},
+            {"tiny negative float", "real", QVariant(-1e-300)},
+            {"leap day", "dia", QVariant(QDate(2024, 2, 29))},
+            {"true", "logico", QVariant(true)},
+            {"false", "logico", QVariant(false)},
+            {"null text", "texto", QVariant()},
+            {"null integer", "inteiro", QVariant()},
+            {"null number", "real", QVariant()},
+            {"null date", "dia", QVariant()},
+        };
+        for (Backend backend : kBackends)
+            for (const auto& [name, column, value] : values)
+                QTest::addRow("%s %s", backendName(backend), name) << backend << column << value;
+    }
+    // A row read in place, as the engine holds it, gives each value as the select gives it.
+    void rowsReadInPlaceGiveWhatSelectGives() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        ScratchDatabase b(backend, "tvdialect");
+        Database& db = *b.db;
+        const schema::TableDef def = sampleTable();
+        create(db, def);
+        const FieldType type = def.field(column)->type;
+        db.exec(QString("INSERT INTO amostra (%1) VALUES (?)").arg(column), {db.toStorage(value, type)});
+        const QString sql = QString("SELECT %1 FROM amostra WHERE rid > ?").arg(column);
+        const QVariant selected = db.fromStorage(db.selectValue(sql, {0}), type);
+        QCOMPARE(selected, value);
+        int rows = 0;
+        db.each(sql, {0}, [&](const RowReader& r) {
+            ++rows;
+            QCOMPARE(r.isNull(0), value.isNull());
+            switch (type) {
+            case FieldType::String:
+                QCOMPARE(r.text(0), selected.toString());
+                break;
+            case FieldType::Integer:
+                QCOMPARE(r.integer(0), selected.toLongLong());
+                break;
+            case FieldType::Float:
+                QCOMPARE(r.real(0), selected.toDouble());
+                break;
+            case FieldType::Date:
+                QCOMPARE(r.date(0), selected.toDate());
+                break;
+            case FieldType::Boolean:
+                QCOMPARE(r.integer(0) != 0, selected.toBool());
+                break;
+            default:
+                QFAIL("no reading for that column");
+            }
+        });
+        QCOMPARE(rows, 1);
+    }
+
+    // What a row read in place asks of the database runs beside it, however many statements the
+    // connection keeps: the reading goes on with every row.
+    void aReadingInPlaceMayRunOtherStatements_data() { tv::test::addBackends(); }
+    void aReadingInPlaceMayRunOtherStatements() {
+        QFETCH(Backend, backend);
+        ScratchDatabase b(backend, "tvdialect");
+        Database& db = *b.db;
+        create(db, sampleTable());
+        for (int i = 1; i <= 3; ++i)
+            db.exec("INSERT INTO amostra (inteiro) VALUES (?)", {i});
+        // Each row asks more statements than the connection keeps, so that some make room.
+        QList<qint64> read, asked;
+        db.each("SELECT inteiro FROM amostra WHERE inteiro > ? ORDER BY inteiro", {0},
+                [&](const RowReader& r) {
+                    read << r.integer(0);
+                    qint64 sum = 0;
+                    for (int i = 0; i < 40; ++i)
+                        sum += db.selectValue(QString("SELECT %1 * ? + %2").arg(read.size()).arg(i), {10})
+                                   .toLongLong();
+                    asked << sum;
+                });
+        QCOMPARE(read, (QList<qint64>{1, 2, 3}));
+        // 40 times ten times the row's place, plus 0 to 39.
+        QCOMPARE(asked, (QList<qint64>{400 + 780, 800 + 780, 1200 + 780}));
+    }
+
     // ---- writing many rows ----
 
     void bulkWriterWritesEveryRow_data() {

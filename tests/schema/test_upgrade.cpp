@@ -335,6 +335,30 @@ Outcome upgrade(const QString& how, const QString& workDir) {
     return how == "start" ? startProgram(workDir) : finish(*startAdminUpgrade(workDir));
 }
 
+// The old database at `version`, checked to be there; null, the test failed, when it cannot be made.
+std::unique_ptr<OldDatabase> oldDatabaseAt(Backend backend, int version) {
+    QString why;
+    std::unique_ptr<OldDatabase> made = oldDatabase(backend, &why, version);
+    [&] {
+        QVERIFY2(made, qPrintable(why));
+        QCOMPARE(tv::schema::schemaVersion(made->db()), version);
+    }();
+    return QTest::currentTestFailed() ? nullptr : std::move(made);
+}
+
+// Upgrades the old database as `how` says, checked to reach the newest version with every row it
+// held as it was; the test has failed when it did not.
+Outcome upgradeKeepingEveryRow(OldDatabase& old, const QString& how) {
+    const auto rows = old.rows();
+    const Outcome out = upgrade(how, old.workDir());
+    [&] {
+        QVERIFY2(out.ok, qPrintable(out.text));
+        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
+        QCOMPARE(old.rows(), rows);
+    }();
+    return out;
+}
+
 void addCases() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("how");
@@ -497,22 +521,19 @@ private slots:
     void version2GetsTheChequeLifeTables() {
         QFETCH(Backend, backend);
         QFETCH(QString, how);
-        QString why;
-        const auto made = oldDatabase(backend, &why, 2);
-        QVERIFY2(made, qPrintable(why));
+        const auto made = oldDatabaseAt(backend, 2);
+        if (!made)
+            return;
         OldDatabase& old = *made;
-        QCOMPARE(tv::schema::schemaVersion(old.db()), 2);
         QVERIFY(!old.hasTable("ocorrencia") && !old.hasTable("alinea") && !old.hasIndex(kIndexOfVersion3));
-        const auto rows = old.rows();
 
-        const Outcome out = upgrade(how, old.workDir());
-        QVERIFY2(out.ok, qPrintable(out.text));
+        const Outcome out = upgradeKeepingEveryRow(old, how);
+        if (QTest::currentTestFailed())
+            return;
         if (how == "admin")
             QVERIFY2(out.text.contains(
                          QString("from schema version 2 to %1").arg(tv::schema::newestSchemaVersion())),
                      qPrintable(out.text));
-        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
-        QCOMPARE(old.rows(), rows);
         QVERIFY(old.hasIndex(kIndexOfVersion3));
         QVERIFY(old.hasIndex("ocorrencia_movimento"));
         QCOMPARE(old.db().selectValue("SELECT count(*) FROM ocorrencia").toInt(), 0);
@@ -531,11 +552,10 @@ private slots:
     void version3KeepsTheCopiesOfACheque() {
         QFETCH(Backend, backend);
         QFETCH(QString, how);
-        QString why;
-        const auto made = oldDatabase(backend, &why, 3);
-        QVERIFY2(made, qPrintable(why));
+        const auto made = oldDatabaseAt(backend, 3);
+        if (!made)
+            return;
         OldDatabase& old = *made;
-        QCOMPARE(tv::schema::schemaVersion(old.db()), 3);
         QVERIFY(!old.hasIndex(kIndexOfVersion4) && !tv::schema::chequeIdentityIndexed(old.db()));
         const qint64 original =
             old.db()
@@ -555,10 +575,9 @@ private slots:
                           {QString(nome)});
         const auto rows = old.rows();
 
-        const Outcome out = upgrade(how, old.workDir());
-        QVERIFY2(out.ok, qPrintable(out.text));
-        QCOMPARE(tv::schema::schemaVersion(old.db()), tv::schema::newestSchemaVersion());
-        QCOMPARE(old.rows(), rows);
+        const Outcome out = upgradeKeepingEveryRow(old, how);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(old.hasIndex(kIndexOfVersion4));
         QVERIFY(!old.hasIndex(tv::schema::chequeIdentityIndexName()));
         QVERIFY(!old.hasIndex(tv::schema::chequeLineIndexName()));
