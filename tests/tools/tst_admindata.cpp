@@ -1,3 +1,4 @@
+#include "platform/sqldialect.h"
 #include "schema/tables.h"
 #include "tests/common/testsupport.h"
 #include "tests/tools/admintestsupport.h"
@@ -24,18 +25,34 @@ QString dataFile(const QString& name) {
     return QDir(tv::test::listsDir()).absoluteFilePath(name);
 }
 
+// The engine keeps a full-text table's contents in shadow tables of its own.
+bool isWordIndexShadow(const QString& name) {
+    for (const auto& t : tv::schema::mainTables())
+        if (!t.wordColumns.isEmpty())
+            for (const char* shadow : {"_data", "_idx", "_content", "_docsize", "_config"})
+                if (name == tv::wordIndexName(t.name) + shadow)
+                    return true;
+    return false;
+}
+
 QSet<QString> names(SqliteFile& db, const QString& type) {
     QSet<QString> found;
     for (const QVariantList& row :
          db.rows("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%'", {type}))
-        found << row.first().toString();
+        if (!isWordIndexShadow(row.first().toString()))
+            found << row.first().toString();
     return found;
 }
 
+// The tables of the schema, and the word index of each table searched by words (a full-text table,
+// whose own shadow tables `names` leaves out).
 QSet<QString> expectedTables(const QList<tv::schema::TableDef>& tables) {
     QSet<QString> set;
-    for (const auto& t : tables)
+    for (const auto& t : tables) {
         set << t.name;
+        if (!t.wordColumns.isEmpty())
+            set << tv::wordIndexName(t.name);
+    }
     return set;
 }
 

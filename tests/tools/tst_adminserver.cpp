@@ -1,3 +1,4 @@
+#include "platform/sqldialect.h"
 #include "schema/tables.h"
 #include "tests/common/testsupport.h"
 #include "tests/tools/admintestsupport.h"
@@ -134,6 +135,8 @@ void TestAdminServer::createsAndFillsADatabaseOnTheServer() {
             indexes << tv::schema::sqlIndexName(t, i);
         for (const auto& i : t.uniqueIndexes)
             indexes << tv::schema::sqlIndexName(t, i);
+        for (const QString& c : t.wordColumns) // the search's trigram index of each searched field
+            indexes << tv::wordIndexName(t.name) + "_" + c;
     }
     QCOMPARE(
         column(db.rows("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'")),
