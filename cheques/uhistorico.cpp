@@ -4,6 +4,7 @@
 #include "access/ualerta.h"
 #include "access/usenha.h"
 #include "cheques/uocorrencia.h"
+#include "platform/dberror.h"
 #include "platform/widgets/formconventions.h"
 #include "platform/widgets/keyrouter.h"
 #include "util/ufuncoes.h"
@@ -36,8 +37,10 @@ const Command kCommands[] = {
 
 } // namespace
 
-Tfrmhistorico::Tfrmhistorico(Login& login, tv::Table& cheques, QWidget* parent)
-    : QDialog(parent), login_(login), cheques_(cheques), life_(cheques) {
+Tfrmhistorico::Tfrmhistorico(Login& login, tv::Table& cheques, QWidget* parent,
+                             std::function<void(qint64)> mostraCheque)
+    : QDialog(parent), login_(login), cheques_(cheques), cheque_(cheques.recordKey()),
+      mostraCheque_(std::move(mostraCheque)), life_(cheques) {
     setWindowTitle("Histórico do cheque");
     setModal(true);
     auto* box = new QHBoxLayout(this);
@@ -183,6 +186,28 @@ void Tfrmhistorico::registra(ChequeEventKind kind) {
     } catch (const ChequeEventRefused& e) {
         tv::beep();
         mensagem(e.text(), 0);
+    } catch (const tv::DbError& e) {
+        if (e.fault() != tv::DbFault::Vanished)
+            throw;
+        // Another workstation deleted it: there is no history left to show.
+        tv::beep();
+        mensagem(e.text(), 0);
+        reject();
+        return;
+    }
+    if (!voltaAoCheque()) {
+        reject();
+        return;
     }
     mostra();
+}
+
+// The list's current record is the window's cheque again: the record the list moved to when the
+// event took the cheque out of its filter is never the one the next key records on.
+bool Tfrmhistorico::voltaAoCheque() {
+    if (cheques_.recordKey() == cheque_ || cheques_.gotoRecordKey(cheque_))
+        return true;
+    if (mostraCheque_)
+        mostraCheque_(cheque_);
+    return cheques_.recordKey() == cheque_;
 }

@@ -568,7 +568,7 @@ void Tfrmprinc::bthistoricoClick() {
         return;
     }
     const qint64 rid = dm->tblcheque->recordKey();
-    Tfrmhistorico historico(login_, *dm->tblcheque, this);
+    Tfrmhistorico historico(login_, *dm->tblcheque, this, [this](qint64 cheque) { selecionaCheque(cheque); });
     historico.exec();
     // The list stays on the cheque, which shows the situation its events left.
     if (dm->tblcheque->recordKey() != rid)

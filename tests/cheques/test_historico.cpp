@@ -190,6 +190,51 @@ private slots:
         QVERIFY(!dm->dbdados.inTransaction());
     }
 
+    // An event that takes the cheque out of the list's filter (a deposit of a list of open
+    // cheques) leaves the window on it: the next key records on that cheque, never on the one the
+    // list moved to, and the list shows it again with where it stands.
+    void theWindowStaysOnAChequeThatLeavesTheFilter_data() { addBackends(); }
+    void theWindowStaysOnAChequeThatLeavesTheFilter() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        frmprinc->ui()->RadioGroup1->setItemIndex(1); // "Abertos"
+        frmprinc->btokClick();
+        QVERIFY(dm->tblcheque->recordCount() >= 2);
+        const qint64 rid = selectOpenCheque();
+        const qint64 eventsBefore = dm->dbdados.selectValue("select count(*) from ocorrencia").toLongLong();
+
+        QString titleAtOpen, titleAfterDeposit, situation;
+        Added deposit, returned;
+        auto history = tv::test::whenModal([&](QWidget* modal) {
+            auto* historico = qobject_cast<Tfrmhistorico*>(modal);
+            if (!historico)
+                return;
+            titleAtOpen = historico->lbcheque->text();
+            deposit = addEvent(historico, Qt::Key_F2, {"ITAU 0123 45678-9", ""});
+            titleAfterDeposit = historico->lbcheque->text();
+            returned = addEvent(historico, Qt::Key_F4, {"11", ""});
+            situation = historico->lbsituacao->text();
+            tv::test::pressKey(historico, Qt::Key_Escape);
+        });
+        QTest::keyClick(listGrid(), Qt::Key_F12);
+        QVERIFY(history->seen);
+        QVERIFY(!history->leftOpen);
+        QVERIFY(deposit.asked);
+        QCOMPARE(titleAfterDeposit, titleAtOpen);
+        QVERIFY2(returned.asked, qPrintable(returned.message));
+        QCOMPARE(situation, QString("Situação: Devolvido 11"));
+
+        const QList<Event> events = storedEvents(rid);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events[0].tipo, QString("D"));
+        QCOMPARE(events[1].tipo, QString("V"));
+        // Nothing was recorded on any other cheque.
+        QCOMPARE(dm->dbdados.selectValue("select count(*) from ocorrencia").toLongLong(), eventsBefore + 2);
+        QCOMPARE(dm->tblcheque->recordKey(), rid);
+        QCOMPARE(shownSituation(), QString("Devolvido 11"));
+    }
+
     // A return, a redemption and a write-off change money: access 182, asked as the delete asks
     // for 181; a deposit needs none.
     void moneyEventsNeedTheirAccess_data() {
