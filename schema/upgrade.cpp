@@ -60,10 +60,11 @@ void writeVersion(Database& db, int version) {
         db.exec("INSERT INTO esquema (versao) VALUES (?)", {version});
 }
 
-// The first step after the version: the numbers of the steps need not follow one another.
+// The step to the next version: the steps go up one version at a time, so that a missing step
+// stops the upgrade instead of being skipped.
 const SchemaStep& stepAfter(int version) {
     for (const SchemaStep& s : schemaSteps())
-        if (s.version > version)
+        if (s.version == version + 1)
             return s;
     throw DbError(QString("Não há passo de atualização do banco de dados depois da versão %1").arg(version));
 }
