@@ -11,6 +11,8 @@
 #include "platform/report/preview.h"
 #include "tests/common/connectionloss.h"
 #include "tests/common/demoprogram.h"
+#include "tests/common/diskfull.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
 #include "tests/common/pdfpages.h"
@@ -20,7 +22,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -125,13 +126,8 @@ QString depositOnce(QWidget* deposito) {
     tv::test::ModalWatch confirm, after;
     confirm = tv::test::whenModal([&](QWidget* box) {
         after = tv::test::whenModal([&](QWidget* next) {
-            if (auto* error = qobject_cast<QMessageBox*>(next)) {
-                shown = error->text();
-                error->accept();
-            } else if (auto* label = next->findChild<QLabel*>("lbalerta")) {
-                shown = label->text();
-                tv::test::pressKey(next, Qt::Key_Return);
-            } else {
+            shown = tv::test::readFailureBox(next);
+            if (shown.isEmpty()) { // the preview
                 shown = next->windowTitle();
                 qobject_cast<QDialog*>(next)->reject();
             }
@@ -266,6 +262,7 @@ private slots:
             dm->dbdados.exec("VACUUM");
         tv::test::OtherWorkstation other;
         std::unique_ptr<tv::test::ConnectionLossOnInsert> loss;
+        std::unique_ptr<tv::test::DiskFull> full;
         QString why; // what the message must say of the cause
         qint64 theirLote = 0;
         QString theirs; // the cheque the other workstation deposited
@@ -278,8 +275,7 @@ private slots:
                 return;
             // The cause comes while the window shows the slip.
             if (failure == "disk full") {
-                const qint64 pages = dm->dbdados.selectValue("PRAGMA page_count").toLongLong();
-                dm->dbdados.exec(QString("PRAGMA max_page_count = %1").arg(pages));
+                full = std::make_unique<tv::test::DiskFull>(dm->dbdados);
                 why = tv::faultText(tv::DbFault::DiskFull);
             } else if (failure == "connection lost") {
                 loss = std::make_unique<tv::test::ConnectionLossOnInsert>(other.db(), "ocorrencia", 2);
@@ -301,8 +297,7 @@ private slots:
                 return;
             }
             // The cause gone, the same slip again.
-            if (failure == "disk full")
-                dm->dbdados.exec("PRAGMA max_page_count = 1073741823");
+            full.reset();
             loss.reset();
             retried = depositOnce(deposito);
             if (deposito->isVisible())

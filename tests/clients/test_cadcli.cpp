@@ -9,6 +9,8 @@
 #include "platform/widgets/formconventions.h"
 #include "tests/common/connectionloss.h"
 #include "tests/common/demodata.h"
+#include "tests/common/diskfull.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
 #include "tests/common/testsupport.h"
@@ -17,7 +19,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +49,19 @@ class TestCadcli : public QObject {
         form_->novo = novo;
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    // A demo on `backend` for one case; the other cases work on the usual demo directory, made
+    // again when the guard returned goes.
+    [[nodiscard]] auto demoOn(Backend backend) {
+        form_.reset();
+        demo_.reset();
+        auto usual = qScopeGuard([this] {
+            form_.reset();
+            demo_.reset();
+            demo_ = std::make_unique<tv::test::DemoData>();
+        });
+        demo_ = std::make_unique<tv::test::DemoData>(false, backend);
+        return usual;
     }
     QString stored(qint64 codigo, const char* field) { return storedValue(codigo, field).toString(); }
     QVariant storedValue(qint64 codigo, const char* field) {
@@ -108,15 +122,7 @@ private slots:
     void twoWorkstationsChangeOneClient_data() { tv::test::addBackends(); }
     void twoWorkstationsChangeOneClient() {
         QFETCH(Backend, backend);
-        form_.reset();
-        demo_.reset();
-        // The other cases work on the usual demo directory.
-        const auto usual = qScopeGuard([this] {
-            form_.reset();
-            demo_.reset();
-            demo_ = std::make_unique<tv::test::DemoData>();
-        });
-        demo_ = std::make_unique<tv::test::DemoData>(false, backend);
+        const auto usual = demoOn(backend);
         dm->dbdados.exec("UPDATE cliente SET cliente = NULL, fornecedor = NULL WHERE codigo = 5");
         const QString email = stored(5, "email");
         open(false, 5);
@@ -180,23 +186,15 @@ private slots:
     void aClientWhoseWordsCannotBeIndexedIsNotSaved() {
         QFETCH(Backend, backend);
         QFETCH(QString, failure);
-        form_.reset();
-        demo_.reset();
-        const auto usual = qScopeGuard([this] {
-            form_.reset();
-            demo_.reset();
-            demo_ = std::make_unique<tv::test::DemoData>();
-        });
-        demo_ = std::make_unique<tv::test::DemoData>(false, backend);
+        const auto usual = demoOn(backend);
         tv::test::OtherWorkstation other;
         std::unique_ptr<tv::test::ConnectionLossOnInsert> loss;
+        std::unique_ptr<tv::test::DiskFull> full;
         QString why; // what the message must say of the cause
         if (failure == "disk full") {
-            // SQLite's own size limit, at the pages the file holds now: the first save that needs
-            // one more page does not fit. The client's row and its words are written by one
-            // statement (the table's trigger writes the words), most of it words.
-            const qint64 pages = dm->dbdados.selectValue("PRAGMA page_count").toLongLong();
-            dm->dbdados.exec(QString("PRAGMA max_page_count = %1").arg(pages));
+            // The first save that needs one more page does not fit. The client's row and its words
+            // are written by one statement (the table's trigger writes the words), most of it words.
+            full = std::make_unique<tv::test::DiskFull>(dm->dbdados);
             why = tv::faultText(tv::DbFault::DiskFull);
         } else {
             loss = std::make_unique<tv::test::ConnectionLossOnInsert>(other.db(), "cliente", 1);
@@ -225,15 +223,8 @@ private slots:
             QTest::keyClicks(ui().edtnome, nome);
             before = stored();
             // A lost connection is said in the system's box, other failures in the error box.
-            auto box = tv::test::whenModal([&message](QWidget* modal) {
-                if (auto* error = qobject_cast<QMessageBox*>(modal)) {
-                    message = error->text();
-                    error->accept();
-                } else if (auto* label = modal->findChild<QLabel*>("lbalerta")) {
-                    message = label->text();
-                    tv::test::pressKey(modal, Qt::Key_Return);
-                }
-            });
+            auto box = tv::test::whenModal(
+                [&message](QWidget* modal) { message = tv::test::readFailureBox(modal); });
             QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
             QTRY_VERIFY(!form_->isVisible() || box->seen); // the mnemonic clicks the button a moment later
             QVERIFY(!box->leftOpen);
@@ -247,8 +238,7 @@ private slots:
         QCOMPARE(other.db().selectValue("SELECT count(*) FROM cliente WHERE nome = ?", {nome}).toInt(), 0);
 
         // The cause gone, the same save.
-        if (failure == "disk full")
-            dm->dbdados.exec("PRAGMA max_page_count = 1073741823");
+        full.reset();
         loss.reset();
         if (backend == Backend::Local) // the words' own check of its index against its texts
             other.db().exec("INSERT INTO " + words + " (" + words + ") VALUES ('integrity-check')");
