@@ -1,6 +1,7 @@
 #include "bench/agendabench.h"
 
 #include "bench/declaredfields.h"
+#include "bench/rawsqlite.h"
 #include "cheques/chequeregister.h"
 #include "cheques/dueagenda.h"
 #include "cheques/uagenda.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <map>
 #include <memory>
-#include <random>
 #include <sqlite3.h>
 
 namespace tv::bench {
@@ -164,31 +164,17 @@ double AgendaBench::baseline() {
 // New cheques as the form gives them: the bank data of stored cheques with a number the account
 // never gave, and a CMC-7 line of none.
 std::vector<ChequeFields> AgendaBench::newCheques(int count) {
-    std::mt19937_64 random(16);
-    RawConnection& raw = connections_.raw();
-    const qint64 last = raw.selectInt64("SELECT MAX(rid) FROM cheque");
-    std::uniform_int_distribution<qint64> rid(1, last);
-    RawStatement read(raw, "SELECT banco, agencia, conta FROM cheque WHERE rid >= ? AND conta <> '' "
-                           "ORDER BY rid LIMIT 1");
     std::vector<ChequeFields> typed;
-    while (int(typed.size()) < count) {
-        read.bindInt64(1, rid(random));
-        if (read.step()) {
-            sqlite3_stmt* s = read.get();
-            const auto col = [s](int i) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                return QString::fromUtf8(t ? t : "");
-            };
-            ChequeFields f;
-            f.banco = col(0);
-            f.agencia = col(1);
-            f.conta = col(2);
-            f.documento = QString::number(1000000 + int(typed.size())); // the generator's stop at 999999
-            f.cmc7 = QString("9%1").arg(typed.size(), 29, 10, QChar('0'));
-            typed.push_back(f);
-        }
-        read.reset();
-    }
+    pickCheques(connections_.raw(), 16, count, "banco, agencia, conta", "conta <> ''",
+                [&](sqlite3_stmt* s, int taken) {
+                    ChequeFields f;
+                    f.banco = columnText(s, 0);
+                    f.agencia = columnText(s, 1);
+                    f.conta = columnText(s, 2);
+                    f.documento = QString::number(1000000 + taken); // the generator's stop at 999999
+                    f.cmc7 = QString("9%1").arg(taken, 29, 10, QChar('0'));
+                    typed.push_back(f);
+                });
     return typed;
 }
 

@@ -1,12 +1,12 @@
 #include "bench/lifebench.h"
 
 #include "bench/declaredfields.h"
+#include "bench/rawsqlite.h"
 #include "cheques/chequelife.h"
 #include "cheques/depositslip.h"
 #include "cheques/returnedcheques.h"
 #include "schema/upgrade.h"
 
-#include <random>
 #include <sqlite3.h>
 
 namespace tv::bench {
@@ -45,26 +45,12 @@ void LifeBench::addEvents() {
 }
 
 std::vector<LifeBench::Picked> LifeBench::pick(int count) {
-    std::mt19937_64 random(11);
-    const qint64 last = connections_.raw().selectInt64("SELECT MAX(rid) FROM cheque");
-    std::uniform_int_distribution<qint64> rid(1, last);
-    RawStatement read(connections_.raw(),
-                      "SELECT rid, movimento, cnpj, ie, codigo FROM cheque WHERE rid >= ? "
-                      "ORDER BY rid LIMIT 1");
     std::vector<Picked> picked;
-    while (int(picked.size()) < count) {
-        read.bindInt64(1, rid(random));
-        if (read.step()) {
-            sqlite3_stmt* s = read.get();
-            const auto col = [s](int i) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                return QString::fromUtf8(t ? t : "");
-            };
-            picked.push_back({sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), col(2), col(3),
-                              sqlite3_column_int64(s, 4)});
-        }
-        read.reset();
-    }
+    pickCheques(connections_.raw(), 11, count, "rid, movimento, cnpj, ie, codigo", "",
+                [&](sqlite3_stmt* s, int) {
+                    picked.push_back({sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1),
+                                      columnText(s, 2), columnText(s, 3), sqlite3_column_int64(s, 4)});
+                });
     return picked;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bench/chequelist.h"
 #include "bench/measurement.h"
+#include "bench/rawsqlite.h"
 #include "cheques/uqrcheques.h"
 #include "platform/query.h"
 #include "schema/tables.h"
@@ -35,11 +36,6 @@ const char* const linesSql =
     "SELECT nome, valor, vencimento, banco, documento, data FROM cheque WHERE data >= "
     "'1800-01-01' AND data <= '2099-12-31' AND vencimento >= '1800-01-01' AND "
     "vencimento <= '2099-12-31' ORDER BY vencimento, rid";
-
-QString columnText(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text ? QString::fromUtf8(text) : QString();
-}
 
 QString dateText(sqlite3_stmt* row, int column) {
     return QDate::fromString(columnText(row, column), Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));

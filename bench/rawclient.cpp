@@ -1,8 +1,8 @@
 #include "bench/rawclient.h"
 
+#include "platform/enginevalues.h"
 #include "platform/sqlitefunctions.h"
 
-#include <QDate>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -13,27 +13,6 @@ namespace tv::bench {
 QVariant RawClient::value(const QString& sql, const QVariantList& params) {
     const QList<QVariantList> rows = run(sql, params);
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
-}
-
-QString numberedPlaceholders(const QString& sql) {
-    QString out;
-    int n = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'?') {
-            out += '$' + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 namespace {
@@ -64,7 +43,7 @@ public:
             QVariantList row;
             const int n = sqlite3_column_count(st);
             for (int c = 0; c < n; ++c)
-                row.append(column(st, c));
+                row.append(sqliteColumnValue(st, c));
             rows.append(std::move(row));
         });
         return rows;
@@ -87,7 +66,7 @@ private:
     template <typename OnRow> void execute(const QString& sql, const QVariantList& params, OnRow onRow) {
         sqlite3_stmt* st = prepared(sql);
         for (int i = 0; i < params.size(); ++i)
-            bind(st, i + 1, params[i]);
+            bindSqliteValue(st, i + 1, params[i]);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             onRow(st);
@@ -110,74 +89,9 @@ private:
         return st;
     }
 
-    void bind(sqlite3_stmt* st, int index, const QVariant& v) {
-        if (v.isNull()) {
-            sqlite3_bind_null(st, index);
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            sqlite3_bind_int64(st, index, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(st, index, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
-                                                                : v.toString().toUtf8();
-            sqlite3_bind_text64(st, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
-                                SQLITE_UTF8);
-        }
-        }
-    }
-
-    static QVariant column(sqlite3_stmt* st, int c) {
-        switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER:
-            return qint64(sqlite3_column_int64(st, c));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(st, c);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                     sqlite3_column_bytes(st, c));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                              sqlite3_column_bytes(st, c));
-        default:
-            return QVariant();
-        }
-    }
-
     sqlite3* db_ = nullptr;
     std::map<QString, sqlite3_stmt*> statements_;
 };
-
-// Values travel as texts, in the forms the server reads for its types.
-QByteArray serverText(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? "t" : "f";
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QByteArray:
-        return "\\x" + v.toByteArray().toHex();
-    default:
-        return v.toString().toUtf8();
-    }
-}
 
 class PostgresClient final : public RawClient {
 public:

@@ -42,8 +42,4 @@ public:
 std::unique_ptr<RawClient> rawSqlite(const QString& filePath, const QStringList& pragmas);
 std::unique_ptr<RawClient> rawPostgres(const ServerAddress& server, const QString& database);
 
-// The statement with `?` placeholders numbered as the server takes them ($1, $2, ...), those inside
-// quotes left alone.
-QString numberedPlaceholders(const QString& sql);
-
 } // namespace tv::bench

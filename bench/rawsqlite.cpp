@@ -1,6 +1,7 @@
 #include "bench/rawsqlite.h"
 
 #include <QDate>
+#include <random>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -116,6 +117,27 @@ void bindStored(RawStatement& statement, int index, const QVariant& value) {
         break;
     default:
         statement.bindText(index, value.toString().toStdString());
+    }
+}
+
+QString columnText(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QString::fromUtf8(text ? text : "");
+}
+
+void pickCheques(RawConnection& connection, std::uint64_t seed, int count, const std::string& columns,
+                 const std::string& condition, const std::function<void(sqlite3_stmt*, int)>& take) {
+    std::mt19937_64 random(seed);
+    const std::int64_t last = connection.selectInt64("SELECT MAX(rid) FROM cheque");
+    std::uniform_int_distribution<qint64> rid(1, last);
+    const std::string sql = "SELECT " + columns + " FROM cheque WHERE rid >= ?" +
+                            (condition.empty() ? "" : " AND " + condition) + " ORDER BY rid LIMIT 1";
+    RawStatement read(connection, sql.c_str());
+    for (int taken = 0; taken < count;) {
+        read.bindInt64(1, rid(random));
+        if (read.step())
+            take(read.get(), taken++);
+        read.reset();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,15 @@ private:
 
 // Binds a value as the platform stores it in SQLite: dates as ISO text, Booleans as 0 or 1.
 void bindStored(RawStatement& statement, int index, const QVariant& value);
+
+// The text of a column of the row a statement stands on; empty for a null.
+QString columnText(sqlite3_stmt* row, int column);
+
+// Cheques drawn at random with a fixed seed, so that every run reads the same ones: each the first
+// from a rid drawn between 1 and the largest, among those that meet `condition` (every one when it
+// is empty). `take` reads `columns` from the row the statement stands on, with how many were taken
+// before it, until `count` were taken.
+void pickCheques(RawConnection& connection, std::uint64_t seed, int count, const std::string& columns,
+                 const std::string& condition, const std::function<void(sqlite3_stmt*, int)>& take);
 
 } // namespace tv::bench

@@ -5,6 +5,7 @@
 #include "access/usenha.h"
 #include "app/udm.h"
 #include "cheques/chequelife.h"
+#include "cheques/chequestotal.h"
 #include "cheques/uqrdeposito.h"
 #include "platform/widgets/editvalidator.h"
 #include "platform/widgets/formconventions.h"
@@ -61,14 +62,7 @@ Tfrmdeposito::Tfrmdeposito(Login& login, tv::Database& db, QList<SlipCheque> che
     }
     gridcheques->resizeColumnsToContents();
     box->addWidget(gridcheques);
-    lbtotal = new QLabel(this);
-    lbtotal->setTextFormat(Qt::PlainText);
-    QFont bold = lbtotal->font();
-    bold.setBold(true);
-    lbtotal->setFont(bold);
-    lbtotal->setText(QString("%1 cheque(s) - Total R$ %2")
-                         .arg(cheques_.size())
-                         .arg(formatavalor(double(DepositSlip::totalCents(cheques_)) / 100).trimmed()));
+    lbtotal = chequesTotalLabel(cheques_.size(), DepositSlip::totalCents(cheques_), this);
     box->addWidget(lbtotal);
 
     auto* form = new QFormLayout;

@@ -2,6 +2,7 @@
 
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
+#include "cheques/chequestotal.h"
 #include "cheques/uqrdevolvidos.h"
 #include "platform/widgets/keyrouter.h"
 #include "util/ufuncoes.h"
@@ -77,14 +78,7 @@ Tfrmdevolvidos::Tfrmdevolvidos(tv::Database& db, QWidget* parent)
     preenche(gridclientes, linhas, {1, 2});
     box->addWidget(gridclientes);
 
-    lbtotal = new QLabel(this);
-    lbtotal->setTextFormat(Qt::PlainText);
-    QFont bold = lbtotal->font();
-    bold.setBold(true);
-    lbtotal->setFont(bold);
-    lbtotal->setText(QString("%1 cheque(s) - Total R$ %2")
-                         .arg(cheques_.size())
-                         .arg(formatavalor(double(cents) / 100).trimmed()));
+    lbtotal = chequesTotalLabel(cheques_.size(), cents, this);
     box->addWidget(lbtotal);
 
     auto* botoes = new QHBoxLayout;

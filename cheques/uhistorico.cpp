@@ -46,11 +46,7 @@ Tfrmhistorico::Tfrmhistorico(Login& login, tv::Table& cheques, QWidget* parent,
     auto* box = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     box->addLayout(left, 1);
-    lbcheque = new QLabel(this);
-    lbcheque->setTextFormat(Qt::PlainText);
-    QFont bold = lbcheque->font();
-    bold.setBold(true);
-    lbcheque->setFont(bold);
+    lbcheque = tv::boldLabel(this);
     lbsituacao = new QLabel(this);
     lbsituacao->setTextFormat(Qt::PlainText);
     gridocorrencias = new QTableWidget(this);

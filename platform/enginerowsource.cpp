@@ -4,6 +4,7 @@
 
 #include "platform/database.h"
 #include "platform/dberror.h"
+#include "platform/enginevalues.h"
 #include "platform/postgreshandle.h"
 
 #include <QDate>
@@ -37,29 +38,6 @@ QString keyListSql(const QString& table, const QString& keyColumn, const QString
         .arg(keyColumn, columns.join(", "), table, placeholders);
 }
 
-// The statement with `?` placeholders numbered as the server takes them ($1, $2, ...), those inside
-// quotes left alone.
-QString numberedPlaceholders(const QString& sql) {
-    QString out;
-    int n = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'?') {
-            out += '$' + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 class SqliteStatement {
 public:
     SqliteStatement(Database& owner, sqlite3* db, const QString& sql) : owner_(owner), db_(db) {
@@ -75,37 +53,7 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
 
     void bind(int index, const QVariant& v) {
-        int rc;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(stmt_, index);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt_, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt_, index, b.constData(), sqlite3_uint64(b.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate:
-                rc = bindText(index, v.toDate().toString(Qt::ISODate));
-                break;
-            default:
-                rc = bindText(index, v.toString());
-            }
-        }
+        const int rc = bindSqliteValue(stmt_, index, v);
         if (rc != SQLITE_OK)
             owner_.raiseSqlite("Erro ao passar valor à consulta", db_, rc);
     }
@@ -136,30 +84,9 @@ public:
 
     void reset() { sqlite3_reset(stmt_); }
 
-    QVariant column(int i) const {
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt_, i));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                              sqlite3_column_bytes(stmt_, i)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                       sqlite3_column_bytes(stmt_, i)));
-        default:
-            return QVariant();
-        }
-    }
+    QVariant column(int i) const { return sqliteColumnValue(stmt_, i); }
 
 private:
-    int bindText(int index, const QString& s) {
-        const QByteArray utf8 = s.toUtf8();
-        return sqlite3_bind_text64(stmt_, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-
     Database& owner_;
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -327,23 +254,6 @@ private:
 };
 
 // ---- the server, through libpq ----
-
-// Values travel as texts, in the forms the server reads for its types.
-QByteArray serverText(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? "t" : "f";
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QByteArray:
-        return "\\x" + v.toByteArray().toHex();
-    default:
-        return v.toString().toUtf8();
-    }
-}
 
 // The server's types, as their catalog numbers.
 enum ServerType : Oid {

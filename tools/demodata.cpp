@@ -1,5 +1,6 @@
 #include "tools/demodata.h"
 
+#include "platform/sqldialect.h"
 #include "platform/transaction.h"
 #include "schema/tables.h"
 #include "tools/adminerror.h"
@@ -100,6 +101,8 @@ int DemoData::insertClients() {
         inserter.add(c.values());
     }
     inserter.flush();
+    // Codes were given explicitly; the codes the database draws must continue after them.
+    db_.sqlDialect().continueKeysAfterGiven(db_, "cliente", "codigo");
     return int(inserter.rowsWritten());
 }
 

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace tv {
@@ -72,6 +73,15 @@ void focusNext(QWidget* from) {
 
 void focusPrevious(QWidget* from) {
     moveFocus(from, false);
+}
+
+QLabel* boldLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
 }
 
 void beep() {

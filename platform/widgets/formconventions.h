@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -23,6 +24,9 @@ void setBackground(QWidget* widget, const QColor& color);
 // the ends and skipping controls that cannot take the focus.
 void focusNext(QWidget* from);
 void focusPrevious(QWidget* from);
+
+// A label of plain text in bold: a window's total or the record it is about.
+QLabel* boldLabel(QWidget* parent);
 
 // The system's default beep.
 void beep();

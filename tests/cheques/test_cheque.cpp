@@ -10,6 +10,8 @@
 #include "platform/widgets/formconventions.h"
 #include "tests/common/commitrefusal.h"
 #include "tests/common/demoprogram.h"
+#include "tests/common/diskfull.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
 #include "ui_ubuscabanco.h"
@@ -19,9 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -758,12 +758,11 @@ private slots:
         t.setRecNo(3);
         tv::test::OtherWorkstation other;
         std::unique_ptr<tv::test::CommitRefusal> refusal;
+        std::unique_ptr<tv::test::DiskFull> full;
         QString why; // what the message must say of the cause
         if (failure == "disk full") {
-            // SQLite's own size limit, at the pages the file holds now: the first cheque that needs
-            // one more page does not fit.
-            const qint64 pages = dm->dbdados.selectValue("PRAGMA page_count").toLongLong();
-            dm->dbdados.exec(QString("PRAGMA max_page_count = %1").arg(pages));
+            // The first cheque that needs one more page does not fit.
+            full = std::make_unique<tv::test::DiskFull>(dm->dbdados);
             why = tv::faultText(tv::DbFault::DiskFull);
         } else if (failure == "refused at commit") {
             refusal = std::make_unique<tv::test::CommitRefusal>(dm->dbdados, "INSERT");
@@ -783,15 +782,8 @@ private slots:
             if (failure == "connection lost")
                 other.cutProgramsConnection();
             // A lost connection is said in the system's box, other failures in the error box.
-            auto box = tv::test::whenModal([&message](QWidget* modal) {
-                if (auto* error = qobject_cast<QMessageBox*>(modal)) {
-                    message = error->text();
-                    error->accept();
-                } else if (auto* label = modal->findChild<QLabel*>("lbalerta")) {
-                    message = label->text();
-                    tv::test::pressKey(modal, Qt::Key_1);
-                }
-            });
+            auto box = tv::test::whenModal(
+                [&message](QWidget* modal) { message = tv::test::readFailureBox(modal, Qt::Key_1); });
             f.enter(); // saves, or fails
             QVERIFY(!box->leftOpen);
         }
@@ -813,8 +805,8 @@ private slots:
         QCOMPARE(f.ui().edtvalor->text(), QString("         10,50"));
 
         // The cause gone, the same cheque is saved once and listed once.
-        if (failure == "disk full")
-            dm->dbdados.exec("PRAGMA max_page_count = 1073741823");
+        if (full)
+            full->lift();
         if (refusal)
             refusal->lift();
         f.ui().edtbanco->setFocus();

@@ -8,14 +8,13 @@
 #include "platform/dberror.h"
 #include "tests/common/commitrefusal.h"
 #include "tests/common/demoprogram.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
 #include "ui_ucheque.h"
 #include "ui_uprinc.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -391,15 +390,8 @@ private slots:
                 why = refusal->engineText();
             }
             // A lost connection is said in the system's box, other failures in the error box.
-            errorBox = tv::test::whenModal([&error](QWidget* box) {
-                if (auto* message = qobject_cast<QMessageBox*>(box)) {
-                    error = message->text();
-                    message->accept();
-                } else if (auto* label = box->findChild<QLabel*>("lbalerta")) {
-                    error = label->text();
-                    tv::test::pressKey(box, Qt::Key_1);
-                }
-            });
+            errorBox = tv::test::whenModal(
+                [&error](QWidget* box) { error = tv::test::readFailureBox(box, Qt::Key_1); });
             tv::test::pressKey(modal, Qt::Key_1);
         });
         QTest::keyClick(listGrid(), Qt::Key(key));

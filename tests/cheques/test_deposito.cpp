@@ -7,9 +7,14 @@
 #include "cheques/depositslip.h"
 #include "cheques/udeposito.h"
 #include "cheques/uprinc.h"
+#include "platform/dberror.h"
 #include "platform/report/preview.h"
+#include "tests/common/connectionloss.h"
 #include "tests/common/demoprogram.h"
+#include "tests/common/diskfull.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
+#include "tests/common/otherworkstation.h"
 #include "tests/common/pdfpages.h"
 #include "ui_uprinc.h"
 #include "util/ufuncoes.h"
@@ -104,6 +109,33 @@ SlipSeen depositWithKeys(const QString& conta, Qt::Key answer, const QString& pd
     });
     QTest::keyClick(listGrid(), Qt::Key_F4);
     return seen;
+}
+
+// Every cheque, every event and the counters, as stored now: what a slip that failed must leave
+// as it found it.
+QList<QList<QVariantList>> storedSlipData(tv::Database& db) {
+    return {db.select("SELECT * FROM cheque ORDER BY rid"),
+            db.select("SELECT * FROM ocorrencia ORDER BY codigo"), db.select("SELECT * FROM sistema")};
+}
+
+// In the open slip window: ENTER on the account, the confirmation answered with 1, and the box that
+// follows read and closed: the error box or the system's box for a failure, the preview for a
+// slip written. Gives the box's text, or the preview's title.
+QString depositOnce(QWidget* deposito) {
+    QString shown;
+    tv::test::ModalWatch confirm, after;
+    confirm = tv::test::whenModal([&](QWidget* box) {
+        after = tv::test::whenModal([&](QWidget* next) {
+            shown = tv::test::readFailureBox(next);
+            if (shown.isEmpty()) { // the preview
+                shown = next->windowTitle();
+                qobject_cast<QDialog*>(next)->reject();
+            }
+        });
+        tv::test::pressKey(box, Qt::Key_1);
+    });
+    tv::test::pressKey(deposito, Qt::Key_Return);
+    return shown;
 }
 
 QStringList words(const tv::test::Page& page) {
@@ -203,6 +235,115 @@ private slots:
         const std::optional<tv::test::Word> totalLabel = tv::test::findPhrase(page, "Total R$");
         QVERIFY(totalLabel);
         QVERIFY(tv::test::findPhrase(page, total, totalLabel->top));
+    }
+
+    // A slip that cannot be written whole (the SQLite file full, the server's connection lost after
+    // some cheques were written, one of its cheques deposited by another workstation since the
+    // window opened) deposits nothing: no cheque, no event, no movement or batch number taken. The
+    // window says why and stays open; once the cause is gone, the same slip goes through under the
+    // batch number it would have had, and the other workstation's deposit stays as it was.
+    void aSlipThatCannotBeWrittenDepositsNothing_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("sqlite disk full") << Backend::Local << "disk full";
+        QTest::newRow("sqlite deposited elsewhere") << Backend::Local << "deposited elsewhere";
+        QTest::newRow("postgres connection lost") << Backend::Server << "connection lost";
+        QTest::newRow("postgres deposited elsewhere") << Backend::Server << "deposited elsewhere";
+    }
+    void aSlipThatCannotBeWrittenDepositsNothing() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, failure);
+        DemoProgram program(false, backend);
+        startAs();
+        filterOpenDueThisMonth();
+        const Listed open = openChequesOfTheList();
+        QVERIFY(open.documentos.size() >= 3);
+        if (failure == "disk full") // every page packed, so that the slip's writes need new ones
+            dm->dbdados.exec("VACUUM");
+        tv::test::OtherWorkstation other;
+        std::unique_ptr<tv::test::ConnectionLossOnInsert> loss;
+        std::unique_ptr<tv::test::DiskFull> full;
+        QString why; // what the message must say of the cause
+        qint64 theirLote = 0;
+        QString theirs; // the cheque the other workstation deposited
+        QList<QList<QVariantList>> before, afterFailure;
+        QString failed, retried;
+        bool openAfterFailure = false;
+        auto window = tv::test::whenModal([&](QWidget* modal) {
+            auto* deposito = qobject_cast<Tfrmdeposito*>(modal);
+            if (!deposito)
+                return;
+            // The cause comes while the window shows the slip.
+            if (failure == "disk full") {
+                full = std::make_unique<tv::test::DiskFull>(dm->dbdados);
+                why = tv::faultText(tv::DbFault::DiskFull);
+            } else if (failure == "connection lost") {
+                loss = std::make_unique<tv::test::ConnectionLossOnInsert>(other.db(), "ocorrencia", 2);
+                why = tv::faultText(tv::DbFault::ConnectionLost);
+            } else {
+                DepositSlip elsewhere(other.db());
+                const QList<SlipCheque> first = elsewhere.openCheques(*dm->tblcheque).mid(0, 1);
+                theirs = first.value(0).documento.trimmed();
+                theirLote = elsewhere.deposit(first, "CAIXA DA OUTRA ESTACAO", 2);
+                why = QString("não está mais em aberto: outra estação mudou a sua situação.");
+            }
+            before = storedSlipData(other.db());
+            tv::test::typeText(deposito, "BB AG 1234");
+            failed = depositOnce(deposito);
+            afterFailure = storedSlipData(other.db());
+            openAfterFailure = deposito->isVisible();
+            if (failure == "deposited elsewhere") {
+                tv::test::pressKey(deposito, Qt::Key_Escape);
+                return;
+            }
+            // The cause gone, the same slip again.
+            full.reset();
+            loss.reset();
+            retried = depositOnce(deposito);
+            if (deposito->isVisible())
+                tv::test::pressKey(deposito, Qt::Key_Escape);
+        });
+        const qint64 lote =
+            dm->dbdados.selectValue("select coalesce(max(lote), 0) + 1 from ocorrencia").toLongLong();
+        QTest::keyClick(listGrid(), Qt::Key_F4);
+        QVERIFY(window->seen);
+        QVERIFY(!window->leftOpen);
+
+        QVERIFY2(failed.startsWith("Os cheques não foram depositados: nada foi gravado."),
+                 qPrintable(failed));
+        QVERIFY2(failed.contains(why), qPrintable(failed));
+        QVERIFY(openAfterFailure);
+        QCOMPARE(afterFailure, before);
+        QVERIFY(!dm->dbdados.inTransaction());
+        const auto depositedInto = [](const QString& conta) {
+            return dm->dbdados.selectValue("select count(*) from ocorrencia where destino = ?", {conta})
+                .toInt();
+        };
+        if (failure == "deposited elsewhere") {
+            QCOMPARE(theirLote, lote);
+            QCOMPARE(depositedInto("BB AG 1234"), 0);
+            const auto their =
+                dm->dbdados.select("select c.documento, c.status from ocorrencia o join cheque c "
+                                   "on c.movimento = o.movimento where o.lote = ?",
+                                   {theirLote});
+            QCOMPARE(their.size(), 1);
+            QCOMPARE(their.first().at(0).toString().trimmed(), theirs);
+            QCOMPARE(their.first().at(1).toString(), QString("D"));
+            return;
+        }
+        // Written at the second try, under the batch number the failure did not take.
+        QCOMPARE(retried, QString("Borderô de depósito %1").arg(lote));
+        QCOMPARE(depositedInto("BB AG 1234"), open.documentos.size());
+        QStringList deposited;
+        for (const QVariantList& r :
+             dm->dbdados.select("select c.documento from ocorrencia o join cheque c on "
+                                "c.movimento = o.movimento where o.lote = ? and "
+                                "c.status = 'D' order by c.documento",
+                                {lote}))
+            deposited << r.first().toString().trimmed();
+        QStringList expected = open.documentos;
+        expected.sort();
+        QCOMPARE(deposited, expected);
     }
 
     // A slip printed again by its batch number, from the slip window, without depositing

@@ -2,9 +2,15 @@
 #include "access/tarvolinapp.h"
 #include "app/udm.h"
 #include "clients/clientregister.h"
+#include "clients/ubuscacli.h"
 #include "clients/ucadcli.h"
+#include "platform/dberror.h"
+#include "platform/sqldialect.h"
 #include "platform/widgets/formconventions.h"
+#include "tests/common/connectionloss.h"
 #include "tests/common/demodata.h"
+#include "tests/common/diskfull.h"
+#include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
 #include "tests/common/testsupport.h"
@@ -43,6 +49,19 @@ class TestCadcli : public QObject {
         form_->novo = novo;
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    // A demo on `backend` for one case; the other cases work on the usual demo directory, made
+    // again when the guard returned goes.
+    [[nodiscard]] auto demoOn(Backend backend) {
+        form_.reset();
+        demo_.reset();
+        auto usual = qScopeGuard([this] {
+            form_.reset();
+            demo_.reset();
+            demo_ = std::make_unique<tv::test::DemoData>();
+        });
+        demo_ = std::make_unique<tv::test::DemoData>(false, backend);
+        return usual;
     }
     QString stored(qint64 codigo, const char* field) { return storedValue(codigo, field).toString(); }
     QVariant storedValue(qint64 codigo, const char* field) {
@@ -103,15 +122,7 @@ private slots:
     void twoWorkstationsChangeOneClient_data() { tv::test::addBackends(); }
     void twoWorkstationsChangeOneClient() {
         QFETCH(Backend, backend);
-        form_.reset();
-        demo_.reset();
-        // The other cases work on the usual demo directory.
-        const auto usual = qScopeGuard([this] {
-            form_.reset();
-            demo_.reset();
-            demo_ = std::make_unique<tv::test::DemoData>();
-        });
-        demo_ = std::make_unique<tv::test::DemoData>(false, backend);
+        const auto usual = demoOn(backend);
         dm->dbdados.exec("UPDATE cliente SET cliente = NULL, fornecedor = NULL WHERE codigo = 5");
         const QString email = stored(5, "email");
         open(false, 5);
@@ -160,6 +171,98 @@ private slots:
         QVERIFY(storedValue(5, "cliente").isNull());
         QVERIFY(storedValue(5, "fornecedor").isNull());
         QCOMPARE(dm->tblcli->field("codigo").asInteger(), qint64(5)); // the saved client is current
+    }
+
+    // A client saved while the search's index of words cannot take it (the SQLite file full; the
+    // server's connection lost in the middle of the save) is not saved at all: the clients and their
+    // words agree as they were, the reason is shown and the form keeps what was typed. Once the
+    // cause is gone, the same save works and the word search finds the client.
+    void aClientWhoseWordsCannotBeIndexedIsNotSaved_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("sqlite disk full") << Backend::Local << "disk full";
+        QTest::newRow("postgres connection lost") << Backend::Server << "connection lost";
+    }
+    void aClientWhoseWordsCannotBeIndexedIsNotSaved() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, failure);
+        const auto usual = demoOn(backend);
+        tv::test::OtherWorkstation other;
+        std::unique_ptr<tv::test::ConnectionLossOnInsert> loss;
+        std::unique_ptr<tv::test::DiskFull> full;
+        QString why; // what the message must say of the cause
+        if (failure == "disk full") {
+            // The first save that needs one more page does not fit. The client's row and its words
+            // are written by one statement (the table's trigger writes the words), most of it words.
+            full = std::make_unique<tv::test::DiskFull>(dm->dbdados);
+            why = tv::faultText(tv::DbFault::DiskFull);
+        } else {
+            loss = std::make_unique<tv::test::ConnectionLossOnInsert>(other.db(), "cliente", 1);
+            why = tv::faultText(tv::DbFault::ConnectionLost);
+        }
+        // The clients and, on SQLite, the clients its table of words holds; the server keeps its
+        // indexes in step with the table by itself.
+        const QString words = tv::wordIndexName("cliente");
+        const auto stored = [&] {
+            QList<QList<QVariantList>> both{other.db().select("SELECT * FROM cliente ORDER BY codigo")};
+            if (backend == Backend::Local)
+                both << other.db().select("SELECT rowid, * FROM " + words + " ORDER BY rowid");
+            return both;
+        };
+        const auto agree = [&] {
+            return backend == Backend::Server ||
+                   other.db().select("SELECT codigo FROM cliente ORDER BY codigo") ==
+                       other.db().select("SELECT rowid FROM " + words + " ORDER BY rowid");
+        };
+
+        QString message, nome;
+        QList<QList<QVariantList>> before;
+        for (int i = 1; i <= 300 && message.isEmpty(); ++i) {
+            nome = QString("CLIENTE %1 QUIXABEIRA").arg(i, 3, 10, QChar('0'));
+            open(true);
+            QTest::keyClicks(ui().edtnome, nome);
+            before = stored();
+            // A lost connection is said in the system's box, other failures in the error box.
+            auto box = tv::test::whenModal(
+                [&message](QWidget* modal) { message = tv::test::readFailureBox(modal); });
+            QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY(!form_->isVisible() || box->seen); // the mnemonic clicks the button a moment later
+            QVERIFY(!box->leftOpen);
+        }
+        QVERIFY2(message.startsWith("O cadastro não foi gravado."), qPrintable(message));
+        QVERIFY2(message.contains(why), qPrintable(message));
+        QCOMPARE(stored(), before);
+        QVERIFY(agree());
+        QVERIFY(form_->isVisible());
+        QCOMPARE(ui().edtnome->text(), nome);
+        QCOMPARE(other.db().selectValue("SELECT count(*) FROM cliente WHERE nome = ?", {nome}).toInt(), 0);
+
+        // The cause gone, the same save.
+        full.reset();
+        loss.reset();
+        if (backend == Backend::Local) // the words' own check of its index against its texts
+            other.db().exec("INSERT INTO " + words + " (" + words + ") VALUES ('integrity-check')");
+        form_->activateWindow(); // the offscreen platform gives the form the keyboard back only so
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(form_->result(), int(QDialog::Accepted));
+        QCOMPARE(other.db().selectValue("SELECT count(*) FROM cliente WHERE nome = ?", {nome}).toInt(), 1);
+        QVERIFY(agree());
+
+        // The word search finds every client saved, the last one too.
+        tv::Table& t = *dm->tblcli;
+        t.setView(t.indexName(), Tfrmbuscacli::filtroPalavras("QUIXAB"), true);
+        QStringList found;
+        for (t.first(); !t.eof(); t.next())
+            found << t.field("nome").text().trimmed();
+        found.sort();
+        QStringList saved;
+        for (const QVariantList& r :
+             other.db().select("SELECT nome FROM cliente WHERE nome LIKE '%QUIXAB%' ORDER BY nome"))
+            saved << r.first().toString().trimmed();
+        QVERIFY(saved.contains(nome));
+        QCOMPARE(found, saved);
     }
 
     void identifierRule() {

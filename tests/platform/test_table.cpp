@@ -72,6 +72,31 @@ std::unique_ptr<Table> fichaTable(Database& db, Table* pessoas = nullptr) {
     return t;
 }
 
+// A list of `listed` rows as the save tests read it: names two apart in the order of their
+// dates, four rows a day; the table on `index`, with the bounds the cheque list sends for its dates,
+// which take in every row.
+struct LongFichaList {
+    PlatformTables tables;
+    std::unique_ptr<Table> table;
+
+    LongFichaList(Backend backend, int listed, const QString& index) : tables(backend) {
+        Database& db = *tables.db;
+        Transaction fill(db);
+        for (int i = 0; i < listed; ++i)
+            db.exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
+                    {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
+                     db.toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
+        fill.commit();
+        // The statistics autovacuum gathers a while after a load, without which the server plans a
+        // small table it knows nothing about as a scan of every row.
+        if (backend == Backend::Server)
+            db.exec("ANALYZE ficha");
+        table = fichaTable(db);
+        table->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
+        table->open();
+    }
+};
+
 std::unique_ptr<Table> pessoaTable(Database& db) {
     auto t = std::make_unique<Table>(db, "pessoa");
     t->addField("codigo", FieldType::AutoInc);
@@ -518,21 +543,9 @@ private slots:
         QFETCH(QString, index);
         QList<qint64> saveReads, jumpReads;
         for (int listed : {3000, 12000}) {
-            PlatformTables b(backend);
-            Transaction fill(*b.db);
-            for (int i = 0; i < listed; ++i)
-                b.db->exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
-                           {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
-                            b.db->toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
-            fill.commit();
-            // The statistics autovacuum gathers a while after a load, without which the server
-            // plans a small table it knows nothing about as a scan of every row.
-            if (backend == Backend::Server)
-                b.db->exec("ANALYZE ficha");
-            auto t = fichaTable(*b.db);
-            // The bounds the cheque list sends for its dates, which take in every row.
-            t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
-            t->open();
+            LongFichaList list(backend, listed, index);
+            PlatformTables& b = list.tables;
+            Table* t = list.table.get();
 
             // Each saved row falls two thirds down the list, between rows already there.
             const auto save = [&](int serial) {
@@ -611,18 +624,9 @@ private slots:
         QFETCH(bool, nearTheEnd);
         QList<qint64> saveReads;
         for (int listed : {3000, 12000}) {
-            PlatformTables b(backend);
-            Transaction fill(*b.db);
-            for (int i = 0; i < listed; ++i)
-                b.db->exec("INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
-                           {QString("M %1").arg(i * 2, 6, 10, QChar('0')),
-                            b.db->toStorage(QDate(2024, 1, 1).addDays(i / 4), FieldType::Date), i % 3});
-            fill.commit();
-            if (backend == Backend::Server)
-                b.db->exec("ANALYZE ficha");
-            auto t = fichaTable(*b.db);
-            t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
-            t->open();
+            LongFichaList list(backend, listed, index);
+            PlatformTables& b = list.tables;
+            Table* t = list.table.get();
 
             // The new row follows the row `before - 1` in both orders (its date's last row, as the
             // newest of its day); `before` is a multiple of four, a day's rows.

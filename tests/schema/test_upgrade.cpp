@@ -424,9 +424,9 @@ private slots:
     void upgradeGivesTheListsIndexesTheColumnsTheyCarry() {
         QFETCH(Backend, backend);
         QFETCH(QString, how);
-        QString why;
-        const auto made = oldDatabase(backend, &why);
-        QVERIFY2(made, qPrintable(why));
+        const auto made = oldDatabaseAt(backend, 1);
+        if (!made)
+            return;
         OldDatabase& old = *made;
         QMap<QString, QStringList> first, newest;
         QStringList orders;
@@ -439,12 +439,12 @@ private slots:
         }
         QVERIFY(first != newest);
         QCOMPARE(old.indexColumns("cheque", orders), first);
-        const auto rows = old.rows();
 
-        const Outcome upgraded = upgrade(how, old.workDir());
-        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        upgradeKeepingEveryRow(old, how);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(old.indexColumns("cheque", orders), newest);
-        QCOMPARE(old.rows(), rows);
+        const auto rows = old.rows();
 
         const Outcome again = upgrade(how, old.workDir());
         QVERIFY2(again.ok, qPrintable(again.text));
@@ -460,25 +460,24 @@ private slots:
     void version5GivesTheAgendaIndexWhatItAddsUp() {
         QFETCH(Backend, backend);
         QFETCH(QString, how);
-        QString why;
-        const auto made = oldDatabase(backend, &why, 5);
-        QVERIFY2(made, qPrintable(why));
+        const auto made = oldDatabaseAt(backend, 5);
+        if (!made)
+            return;
         OldDatabase& old = *made;
-        QCOMPARE(tv::schema::schemaVersion(old.db()), 5);
         const QMap<QString, QStringList> before{{kAgendaIndex, {"status", "vencimento", "rid"}}};
         const QMap<QString, QStringList> after{
             {kAgendaIndex, {"status", "vencimento", "rid", "valor", "data", "cidade"}}};
         QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), before);
-        const auto rows = old.rows();
 
-        const Outcome upgraded = upgrade(how, old.workDir());
-        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        const Outcome upgraded = upgradeKeepingEveryRow(old, how);
+        if (QTest::currentTestFailed())
+            return;
         if (how == "admin")
             QVERIFY2(upgraded.text.contains(
                          QString("from schema version 5 to %1").arg(tv::schema::newestSchemaVersion())),
                      qPrintable(upgraded.text));
         QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
-        QCOMPARE(old.rows(), rows);
+        const auto rows = old.rows();
 
         const Outcome again = upgrade(how, old.workDir());
         QVERIFY2(again.ok, qPrintable(again.text));
@@ -493,18 +492,18 @@ private slots:
     void upgradeMakesTheWordIndexOfTheClients() {
         QFETCH(Backend, backend);
         QFETCH(QString, how);
-        QString why;
-        const auto made = oldDatabase(backend, &why);
-        QVERIFY2(made, qPrintable(why));
+        const auto made = oldDatabaseAt(backend, 1);
+        if (!made)
+            return;
         OldDatabase& old = *made;
         QVERIFY(!old.hasWordIndex());
-        const auto rows = old.rows();
-        QVERIFY(rows.value("cliente").size() > 1);
+        QVERIFY(old.rows().value("cliente").size() > 1);
 
-        const Outcome upgraded = upgrade(how, old.workDir());
-        QVERIFY2(upgraded.ok, qPrintable(upgraded.text));
+        upgradeKeepingEveryRow(old, how);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(old.hasWordIndex());
-        QCOMPARE(old.rows(), rows);
+        const auto rows = old.rows();
         const auto columns = old.columns();
 
         const Outcome again = upgrade(how, old.workDir());

@@ -68,6 +68,7 @@ class TestAdminServer : public QObject {
 private slots:
     void initTestCase();
     void createsAndFillsADatabaseOnTheServer();
+    void aDemoOnTheServerDrawsTheNextClientCode();
     void refusesAnExistingServerDatabaseUnlessForced();
     void discardDropsOnlyAnUnusedDatabase();
     void reportsAWrongPassword();
@@ -170,6 +171,26 @@ void TestAdminServer::createsAndFillsADatabaseOnTheServer() {
         db.value("SELECT COUNT(*) FROM cheque WHERE vencimento >= data AND (bom OR bom IS NULL OR NOT bom)")
             .toInt(),
         300);
+}
+
+// The demo gives its clients their codes; a client that the program appends then draws the code
+// after them.
+void TestAdminServer::aDemoOnTheServerDrawsTheNextClientCode() {
+    QTemporaryDir dir;
+    const QString name = scratchName();
+    DropAtEnd drop(name);
+    const AdminRun demo =
+        runAdmin({"demo", QDir(dir.path()).filePath("trabalho"), "--no-passwords", "--server", pg_.host,
+                  "--port", QString::number(pg_.port), "--user", pg_.user, "--database", name},
+                 {{"TARVOLIN_DB_PASSWORD", pg_.password}});
+    QVERIFY2(demo.exitCode == 0, qPrintable(describe(demo)));
+    PgConnection db(name);
+    const int last = db.value("SELECT MAX(codigo) FROM cliente").toInt();
+    QVERIFY(last > 1);
+    int drawn = 0;
+    QVERIFY_THROWS_NO_EXCEPTION(
+        drawn = db.value("INSERT INTO cliente (nome) VALUES ('NOVO') RETURNING codigo").toInt());
+    QCOMPARE(drawn, last + 1);
 }
 
 // What a given-up first start made is dropped; a database that anybody has entered data into is
