@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace tv {
 
@@ -18,6 +19,7 @@ void KeyPages::reset(int count) {
     count_ = std::max(0, count);
     stretches_.clear();
     landmarks_.clear();
+    landmarkKeys_.clear();
     landmarksRead_ = false;
 }
 
@@ -66,9 +68,16 @@ int KeyPages::held() const {
     return n;
 }
 
+const std::pair<int, KeyedRow>* KeyPages::landmarkAtOrBefore(int position) const {
+    const auto after = std::upper_bound(landmarks_.begin(), landmarks_.end(), position,
+                                        [](int p, const auto& l) { return p < l.first; });
+    return after == landmarks_.begin() ? nullptr : &*std::prev(after);
+}
+
 // Reads the page that holds a position: on from the stretch before it when that is near, back from
-// the one after it when that is near, from either end of the list near it, and otherwise from the
-// position itself.
+// the one after it when that is near, from either end of the list near it, and otherwise on from
+// the nearest landmark before it. Once the landmarks are known, one that stands nearer than a
+// stretch starts the read instead.
 void KeyPages::load(int position, Reader& reader) {
     int before = -1, after = -1;
     for (size_t i = 0; i < stretches_.size(); ++i) {
@@ -84,13 +93,16 @@ void KeyPages::load(int position, Reader& reader) {
     // The keys where a read meets the stretch beyond it (0: the list's end).
     const qint64 stopForward = following ? following->keys.front() : 0;
     const qint64 stopBackward = previous ? previous->keys.back() : 0;
+    // How many rows before the position a read from a known landmark starts, when one stands
+    // between the stretch before and the position.
+    const auto* known = landmarksRead_ ? landmarkAtOrBefore(position) : nullptr;
+    const int landmarkGap =
+        known && known->first >= from ? position - known->first : std::numeric_limits<int>::max();
 
     Stretch read;
-    if (position - from < pageRows_ && (!previous || readFrom(previous->tail))) {
-        // On from the stretch before, or from the first row.
-        const int limit = std::min(to - from, position - from + pageRows_);
-        const std::vector<KeyedRow> rows = reader.after(previous ? &previous->tail : nullptr, limit);
-        read.start = from;
+    // Rows read on from `rows.front()`, which stands at `start`, as far as the stretch after.
+    const auto readOn = [&](int start, const std::vector<KeyedRow>& rows, int limit) {
+        read.start = start;
         bool ended = int(rows.size()) < limit;
         for (const KeyedRow& row : rows) {
             if (stopForward != 0 && row.key == stopForward) {
@@ -105,7 +117,14 @@ void KeyPages::load(int position, Reader& reader) {
         if (ended)
             while (read.end() < to)
                 read.keys.push_back(missing());
-    } else if (to - position <= pageRows_ && (!following || readFrom(following->head))) {
+    };
+    if (position - from < pageRows_ && position - from <= landmarkGap &&
+        (!previous || readFrom(previous->tail))) {
+        // On from the stretch before, or from the first row.
+        const int limit = std::min(to - from, position - from + pageRows_);
+        readOn(from, reader.after(previous ? &previous->tail : nullptr, limit), limit);
+    } else if (to - position <= pageRows_ && to - position <= landmarkGap &&
+               (!following || readFrom(following->head))) {
         // Back from the stretch after, or from the last row.
         const int limit = std::min(to - from, to - position + pageRows_);
         const std::vector<KeyedRow> rows = reader.before(following ? &following->head : nullptr, limit);
@@ -127,36 +146,26 @@ void KeyPages::load(int position, Reader& reader) {
         read.keys.assign(backwards.rbegin(), backwards.rend());
         read.start = to - int(read.keys.size());
     } else {
-        // Far from every stretch: on from the nearest landmark before the position.
+        // Far from every stretch: on from the nearest landmark before the position, the rows
+        // between them held too.
         readLandmarks(reader);
-        const auto landmark = std::find_if(landmarks_.rbegin(), landmarks_.rend(),
-                                           [&](const auto& l) { return l.first <= position; });
-        const int limit = std::min(pageRows_, to - position);
-        std::vector<KeyedRow> rows;
-        if (landmark == landmarks_.rend()) {
-            rows = reader.after(nullptr, limit, position);
-        } else if (landmark->first == position) {
-            rows.push_back(landmark->second);
-            for (KeyedRow& row : reader.after(&landmark->second, limit - 1))
-                rows.push_back(std::move(row));
+        const auto* landmark = landmarkAtOrBefore(position);
+        if (landmark && landmark->first >= from) {
+            const int limit = std::min(to - landmark->first, position - landmark->first + kJumpAhead);
+            std::vector<KeyedRow> rows{landmark->second};
+            if (limit > 1)
+                for (KeyedRow& row : reader.after(&landmark->second, limit - 1))
+                    rows.push_back(std::move(row));
+            readOn(landmark->first, rows, limit);
         } else {
-            rows = reader.after(&landmark->second, limit, position - landmark->first - 1);
+            // The landmarks stand apart here (rows removed meanwhile): the rows up to the position
+            // are skipped.
+            const int limit = std::min(kJumpAhead, to - position);
+            readOn(position,
+                   landmark ? reader.after(&landmark->second, limit, position - landmark->first - 1)
+                            : reader.after(nullptr, limit, position),
+                   limit);
         }
-        read.start = position;
-        bool ended = int(rows.size()) < limit;
-        for (const KeyedRow& row : rows) {
-            if (stopForward != 0 && row.key == stopForward) {
-                ended = true;
-                break;
-            }
-            if (read.keys.empty())
-                read.head = row;
-            read.tail = row;
-            read.keys.push_back(row.key);
-        }
-        if (ended)
-            while (read.end() < to)
-                read.keys.push_back(missing());
     }
     if (read.keys.empty())
         return;
@@ -172,6 +181,7 @@ bool KeyPages::readLandmarks(Reader& reader, qint64 leaveOut) {
     landmarksRead_ = true;
     int at = 0;
     for (KeyedRow& row : reader.landmarks(kLandmarkEvery, leaveOut)) {
+        landmarkKeys_.insert(row.key);
         landmarks_.emplace_back(at, std::move(row));
         at += kLandmarkEvery;
     }
@@ -193,8 +203,16 @@ std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) con
             nearest = position + *it;
         }
     };
-    for (const auto& [at, landmark] : landmarks_)
-        found(at, landmark.key);
+    // The landmarks are many: the nearest row read that is one is found by its key, then its place.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!readFrom(before[i]) || !landmarkKeys_.contains(before[i].key))
+            continue;
+        const auto landmark = std::find_if(landmarks_.begin(), landmarks_.end(),
+                                           [&](const auto& l) { return l.second.key == before[i].key; });
+        if (landmark != landmarks_.end())
+            found(landmark->first, landmark->second.key);
+        break;
+    }
     for (const Stretch& s : stretches_) {
         found(s.start, s.keys.front());
         found(s.end() - 1, s.keys.back());
@@ -252,14 +270,16 @@ void KeyPages::insert(int position, qint64 key, const KeyedRow* row) {
         if (at >= position)
             ++at;
     // A row with its ordering columns becomes a landmark where the rows between two grew too many,
-    // so that a landmark still stands among any few hundred rows in a row.
+    // so that a landmark still stands among any few dozen rows in a row.
     if (row && readFrom(*row) && landmarksRead_) {
         const auto next = std::find_if(landmarks_.begin(), landmarks_.end(),
                                        [&](const auto& l) { return l.first > position; });
         const int from = next == landmarks_.begin() ? 0 : std::prev(next)->first;
         const int to = next == landmarks_.end() ? count_ : next->first;
-        if (to - from > kLandmarkEvery)
+        if (to - from > kLandmarkEvery) {
+            landmarkKeys_.insert(row->key);
             landmarks_.insert(next, {position, *row});
+        }
     }
     const KeyedRow edge = row ? *row : KeyedRow{-1, {}};
     bool placed = false;
@@ -305,7 +325,12 @@ void KeyPages::erase(int position) {
     if (position < 0 || position >= count_)
         return;
     --count_;
-    std::erase_if(landmarks_, [&](const auto& l) { return l.first == position; });
+    std::erase_if(landmarks_, [&](const auto& l) {
+        if (l.first != position)
+            return false;
+        landmarkKeys_.remove(l.second.key);
+        return true;
+    });
     for (auto& [at, landmark] : landmarks_)
         if (at > position)
             --at;

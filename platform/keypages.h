@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QVariantList>
 #include <optional>
 #include <vector>
@@ -15,9 +16,10 @@ struct KeyedRow {
 // The keys of a list in its order, of which only the stretches that were visited are held: a list of
 // a million rows costs the pages it shows, not a read of every key. The list's length is known
 // beforehand (one count); a position not held is read from the nearest stretch on, by the order's
-// values at its edge (a keyset page), or, far from every stretch, from the nearest of the rows
-// found at every few hundred positions by one read of the order the first time the list is jumped
-// about in.
+// values at its edge (a keyset page), or, far from every stretch, on from the nearest of the rows
+// found at every few dozen positions by one read of the order the first time the list is jumped
+// about in: a jump then reads a few dozen entries of the index wherever it lands, and once those
+// rows are known, they start any read that they stand nearer to than a stretch.
 //
 // Rows that another workstation removed meanwhile leave the stretches short: the positions left
 // hold keys below zero, which read as empty rows, as a key list read at once would show them.
@@ -37,8 +39,10 @@ public:
         virtual std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) = 0;
     };
 
-    // Positions apart of the rows a jump starts reading from (the landmarks).
-    static constexpr int kLandmarkEvery = 512;
+    // Positions apart of the rows a jump starts reading from (the landmarks), and the rows a jump
+    // reads past the position it lands on: a page of the list on either side of it.
+    static constexpr int kLandmarkEvery = 32;
+    static constexpr int kJumpAhead = 32;
 
     explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
 
@@ -84,6 +88,8 @@ private:
     };
 
     void load(int position, Reader& reader);
+    // The last landmark at or before a position; null when there is none.
+    const std::pair<int, KeyedRow>* landmarkAtOrBefore(int position) const;
     qint64 missing() { return --lastMissing_; }
     void addStretch(int position, qint64 key, const KeyedRow& edge);
     void joinNeighbours();
@@ -92,6 +98,7 @@ private:
     int pageRows_;
     int count_ = 0;
     std::vector<std::pair<int, KeyedRow>> landmarks_; // rows at known positions, in order
+    QSet<qint64> landmarkKeys_;                       // their keys
     bool landmarksRead_ = false;
     std::vector<Stretch> stretches_; // in order, apart from each other
     qint64 lastMissing_ = 0;

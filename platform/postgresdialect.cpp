@@ -249,6 +249,8 @@ public:
 
     QString inIndexOrder(const QString& table, const QString&) const override { return table; }
 
+    bool seeksRowValues() const override { return true; }
+
     QString beginTransaction() const override { return "BEGIN"; }
 
     // An advisory lock: the thing it guards may not exist yet, so there may be no row to lock.

@@ -117,6 +117,12 @@ public:
     // dates bounded far apart for a selective range of another index and then sorts the whole list,
     // so it is told which index to read; the server weighs the bounds by its statistics.
     virtual QString inIndexOrder(const QString& table, const QString& index) const = 0;
+    // Whether a comparison of a row of values, `(column, key) > (?, ?)`, starts a read of an index on
+    // those columns at that row. Where it does not (SQLite seeks by the first column alone, then
+    // reads every row tied on it), a read on from a row asks for its ties and for the rows after
+    // them as ranges the index seeks to, one after the other in one UNION ALL (which SQLite reads
+    // part after part): a date is shared by a thousand cheques of a list of a million.
+    virtual bool seeksRowValues() const = 0;
 
     // How the aggregate that counts a list's rows adds up their amounts of `column` in cents, each
     // rounded as it is shown (centavosabnt()): `terms` are two select terms, the total of the

@@ -171,6 +171,8 @@ public:
         return index.isEmpty() ? table : table + " INDEXED BY " + index;
     }
 
+    bool seeksRowValues() const override { return false; }
+
     // IMMEDIATE takes the write lock at once, so two workstations never deadlock upgrading a read.
     QString beginTransaction() const override { return "BEGIN IMMEDIATE"; }
 

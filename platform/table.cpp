@@ -435,23 +435,21 @@ QString Table::rowsBefore(const KeyedRow& row, QVariantList& params, int from) c
     return "(" + sql + keyColumn_ + " < ?" + close + ")";
 }
 
-std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantList& conditionParams,
-                                    bool descending, int limit, int offset) {
+// One page of the list: its rows that meet the conditions, in order (backwards when descending).
+QString Table::pageSql(const QString& conditions, const QVariantList& conditionParams, bool descending,
+                       QVariantList& params) const {
     const QStringList columns = orderedColumns();
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
     const QStringList order = descending ? db_.sqlDialect().keyOrderDescending(plan_.orderColumns, keyColumn_)
                                          : db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_);
-    QVariantList params;
-    QString sql = "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
-                  db_.sqlDialect().inIndexOrder(tableName_, index) +
-                  whereSql(plan_, params, conditions, conditionParams) + " ORDER BY " + order.join(", ") +
-                  " LIMIT ?";
-    params << limit;
-    if (offset > 0) {
-        sql += " OFFSET ?";
-        params << offset;
-    }
+    return "SELECT " + (QStringList{keyColumn_} + columns).join(", ") + " FROM " +
+           db_.sqlDialect().inIndexOrder(tableName_, index) +
+           whereSql(plan_, params, conditions, conditionParams) + " ORDER BY " + order.join(", ") +
+           " LIMIT ?";
+}
+
+std::vector<KeyedRow> Table::pageRows(const QString& sql, const QVariantList& params) {
     std::vector<KeyedRow> rows;
     for (QVariantList& values : source_->select(sql, params)) {
         KeyedRow row;
@@ -462,14 +460,54 @@ std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantLis
     return rows;
 }
 
-std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit, int skip) {
+std::vector<KeyedRow> Table::pageOf(const QString& conditions, const QVariantList& conditionParams,
+                                    bool descending, int limit, int offset) {
     QVariantList params;
-    const QString conditions = from ? rowsAfter(*from, params) : QString();
-    return pageOf(conditions, params, false, limit, skip);
+    QString sql = pageSql(conditions, conditionParams, descending, params);
+    params << limit;
+    if (offset > 0) {
+        sql += " OFFSET ?";
+        params << offset;
+    }
+    return pageRows(sql, params);
 }
 
-// Read back from a row with a value, the rows up to that value are a range of the index, and the
-// nulls, which come first, a range of their own.
+// A page made of ranges of the index one after another, in one statement: each range read in
+// order from where it starts, the next one read only while the page is not full.
+std::vector<KeyedRow> Table::pageOfRanges(const QList<std::pair<QString, QVariantList>>& ranges,
+                                          bool descending, int limit) {
+    QVariantList params;
+    QStringList parts;
+    for (const auto& [conditions, values] : ranges) {
+        parts << QString("SELECT * FROM (%1) AS tv_range%2")
+                     .arg(pageSql(conditions, values, descending, params))
+                     .arg(parts.size());
+        params << limit;
+    }
+    params << limit;
+    return pageRows(parts.join(" UNION ALL ") + " LIMIT ?", params);
+}
+
+// Read on from a row with a value, its ties come first and then the values after it, each read
+// from where it starts in the index (one comparison of the row's values where the engine seeks by
+// it), instead of from the first row that shares its value.
+std::vector<KeyedRow> Table::after(const KeyedRow* from, int limit, int skip) {
+    QVariantList params;
+    const QStringList columns = orderedColumns();
+    if (!from || skip > 0 || columns.size() != 1 || from->order.value(0).isNull()) {
+        const QString conditions = from ? rowsAfter(*from, params) : QString();
+        return pageOf(conditions, params, false, limit, skip);
+    }
+    const QString& c = columns.first();
+    const QVariant v = from->order.value(0);
+    if (db_.sqlDialect().seeksRowValues())
+        return pageOf("(" + c + ", " + keyColumn_ + ") > (?, ?)", {v, from->key}, false, limit);
+    return pageOfRanges({{c + " = ? AND " + keyColumn_ + " > ?", {v, from->key}}, {c + " > ?", {v}}}, false,
+                        limit);
+}
+
+// Read back from a row with a value, its ties and the values below it are ranges of the index read
+// as a read on is, and the nulls, which come first, a range of their own.
 std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
     QVariantList params;
     const QStringList columns = orderedColumns();
@@ -477,14 +515,23 @@ std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
         const QString conditions = from ? rowsBefore(*from, params) : QString();
         return pageOf(conditions, params, true, limit);
     }
-    params << from->order.value(0);
-    const QString upTo = columns.first() + " <= ? AND " + rowsBefore(*from, params);
-    std::vector<KeyedRow> rows = pageOf(upTo, params, true, limit);
-    if (int(rows.size()) < limit) {
-        const std::vector<KeyedRow> nulls =
-            pageOf(columns.first() + " IS NULL", {}, true, limit - int(rows.size()));
-        rows.insert(rows.end(), nulls.begin(), nulls.end());
+    const QString& c = columns.first();
+    const QVariant v = from->order.value(0);
+    if (columns.size() == 1 && !db_.sqlDialect().seeksRowValues())
+        return pageOfRanges({{c + " = ? AND " + keyColumn_ + " < ?", {v, from->key}},
+                             {c + " < ?", {v}},
+                             {c + " IS NULL", {}}},
+                            true, limit);
+    std::vector<KeyedRow> rows;
+    if (columns.size() == 1) {
+        rows = pageOf("(" + c + ", " + keyColumn_ + ") < (?, ?)", {v, from->key}, true, limit);
+    } else {
+        params << v;
+        rows = pageOf(c + " <= ? AND " + rowsBefore(*from, params), params, true, limit);
     }
+    if (int(rows.size()) < limit)
+        for (KeyedRow& row : pageOf(c + " IS NULL", {}, true, limit - int(rows.size())))
+            rows.push_back(std::move(row));
     return rows;
 }
 
@@ -611,7 +658,7 @@ int Table::countedPlace(const KeyedRow& row, int others) {
 // the list was read, its place is counted from the nearer end, once: the rows read back are held,
 // and they place the writes that follow near it. A short list is counted.
 int Table::placeOfWrittenRow(const KeyedRow& row) {
-    constexpr int kNear = KeyPages::kLandmarkEvery;
+    constexpr int kNear = 512;
     // After the first write since the list was read, the next ones fall beside the rows it held
     // (the saves of a counter, one after another): those find their place among the few rows just
     // before them, and the few hundred are read only when these do not tell it.

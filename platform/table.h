@@ -183,8 +183,13 @@ private:
     std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip) override;
     std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
     std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) override;
+    QString pageSql(const QString& conditions, const QVariantList& conditionParams, bool descending,
+                    QVariantList& params) const;
+    std::vector<KeyedRow> pageRows(const QString& sql, const QVariantList& params);
     std::vector<KeyedRow> pageOf(const QString& conditions, const QVariantList& conditionParams,
                                  bool descending, int limit, int offset = 0);
+    std::vector<KeyedRow> pageOfRanges(const QList<std::pair<QString, QVariantList>>& ranges, bool descending,
+                                       int limit);
     QStringList orderedColumns() const;
     QString rowsAfter(const KeyedRow& row, QVariantList& params, int from = 0) const;
     QString rowsBefore(const KeyedRow& row, QVariantList& params, int from = 0) const;

@@ -504,7 +504,7 @@ private slots:
             QCOMPARE(backwards, expected);
             t->refresh();
             const int n = int(expected.size());
-            // Jumps far from what was read start from the rows found every 512 positions.
+            // Jumps far from what was read start from the rows found every few dozen positions.
             for (int at : {n / 2, 5, n - 3, 300, 1, n / 2 + 130, 513, 1025, 1024}) {
                 if (at > n)
                     continue;
@@ -585,14 +585,16 @@ private slots:
             QCOMPARE(t->recordKey(), key);
             QCOMPARE(t->recNo(), placed);
 
-            // A page in the middle, then the rows just before it, read back from its first row.
+            // A page in the middle, then rows a few pages before it, read from the page or from the
+            // row found nearest them (the few rows just before a jump are held with it).
             t->setRecNo(listed / 2);
             const qint64 middle = t->recordKey();
+            constexpr int back = 3 * KeyPages::kLandmarkEvery;
             reads.restart();
-            t->setRecNo(listed / 2 - 10);
+            t->setRecNo(listed / 2 - back);
             QVERIFY(t->recordKey() > 0);
             jumpReads << reads.read();
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < back; ++i)
                 t->next();
             QCOMPARE(t->recordKey(), middle);
             watched.commit();
@@ -602,6 +604,65 @@ private slots:
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(jumpReads[0]).arg(jumpReads[1])));
         QVERIFY2(saveReads[1] < 2 * saveReads[0],
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
+    }
+
+    // A jump far from the rows held reads on from the nearest of the rows found every few dozen
+    // positions, and a read on from a row starts at that row in the index, not at the first row of
+    // its value: a jump costs as much wherever it lands, in a list whose dates are shared by a
+    // thousand rows as in one of distinct names, and the rows just before it are held with it.
+    void aJumpReadsAsMuchWhereverItLands_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("index");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* index : {"nome", "data"})
+                QTest::addRow("%s '%s'", backendName(backend), index) << backend << index;
+    }
+    void aJumpReadsAsMuchWhereverItLands() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, index);
+        constexpr int listed = 4000;
+        PlatformTables b(backend);
+        Transaction fill(*b.db);
+        for (int i = 0; i < listed; ++i)
+            b.db->exec(
+                "INSERT INTO ficha (nome, data, codigo) VALUES (?, ?, ?)",
+                {QString("M %1").arg((i * 7919) % listed, 6, 10, QChar('0')),
+                 b.db->toStorage(QDate(2024, 1, 1).addDays((i * 7919) % listed / 1000), FieldType::Date),
+                 i % 3});
+        fill.commit();
+        if (backend == Backend::Server)
+            b.db->exec("VACUUM ANALYZE ficha");
+        QList<qint64> inOrder;
+        for (const QVariantList& row : b.db->select("SELECT rid FROM ficha ORDER BY " + index + ", rid"))
+            inOrder << row.first().toLongLong();
+        auto t = fichaTable(*b.db);
+        t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
+        t->open();
+        t->setRecNo(listed / 2); // the first jump finds the rows it starts from
+
+        Transaction watched(*b.db); // the server counts what a transaction read
+        tv::test::EngineReads reads(*b.db, backend);
+        // Just past a row found at the first jump, and far past one, each far from the rows held.
+        QList<qint64> jumpReads;
+        for (int at : {1025, 3060}) {
+            reads.restart();
+            t->setRecNo(at + 1);
+            QCOMPARE(t->recordKey(), inOrder[at]);
+            jumpReads << reads.read();
+        }
+        RowsRead read;
+        b.db->setStatementObserver(&read);
+        for (int back = 1; back <= 16; ++back) {
+            t->prior();
+            QCOMPARE(t->recordKey(), inOrder[3060 - back]);
+        }
+        b.db->setStatementObserver(nullptr);
+        QCOMPARE(read.statements, 0);
+        watched.commit();
+        QVERIFY2(
+            jumpReads[1] < 2 * jumpReads[0],
+            qPrintable(
+                QString("%1 just past a row found, %2 far past one").arg(jumpReads[0]).arg(jumpReads[1])));
     }
 
     // The first save after the list was read knows no row near it: its place is counted from the
