@@ -359,6 +359,21 @@ Outcome upgradeKeepingEveryRow(OldDatabase& old, const QString& how) {
     return out;
 }
 
+// Upgrades the old database once more, checked to find nothing left to do: the same columns and
+// rows, and the newest version written once; the test has failed when it did not.
+Outcome upgradeAgainChangesNothing(OldDatabase& old, const QString& how) {
+    const auto columns = old.columns();
+    const auto rows = old.rows();
+    const Outcome again = upgrade(how, old.workDir());
+    [&] {
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QCOMPARE(old.columns(), columns);
+        QCOMPARE(old.rows(), rows);
+        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
+    }();
+    return again;
+}
+
 void addCases() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("how");
@@ -407,15 +422,9 @@ private slots:
         old.db().exec("UPDATE cheque SET fone = ?, agencia = ? WHERE status = 'D'",
                       {"(11) 98765-4321 RAMAL 22", "1234-5"});
 
-        const auto columns = old.columns();
-        const auto widened = old.rows();
-        const Outcome second = upgrade(how, old.workDir());
-        QVERIFY2(second.ok, qPrintable(second.text));
+        const Outcome second = upgradeAgainChangesNothing(old, how);
         if (how == "admin")
             QVERIFY2(second.text.contains("nothing to upgrade"), qPrintable(second.text));
-        QCOMPARE(old.columns(), columns);
-        QCOMPARE(old.rows(), widened);
-        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
     }
 
     // The cheque list's order indexes come to hold the columns its filter and total read, besides
@@ -444,13 +453,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(old.indexColumns("cheque", orders), newest);
-        const auto rows = old.rows();
 
-        const Outcome again = upgrade(how, old.workDir());
-        QVERIFY2(again.ok, qPrintable(again.text));
+        upgradeAgainChangesNothing(old, how);
         QCOMPARE(old.indexColumns("cheque", orders), newest);
-        QCOMPARE(old.rows(), rows);
-        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
     }
 
     // The agenda's index comes to hold the amount, the issue date and the city besides its order,
@@ -477,13 +482,9 @@ private slots:
                          QString("from schema version 5 to %1").arg(tv::schema::newestSchemaVersion())),
                      qPrintable(upgraded.text));
         QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
-        const auto rows = old.rows();
 
-        const Outcome again = upgrade(how, old.workDir());
-        QVERIFY2(again.ok, qPrintable(again.text));
+        upgradeAgainChangesNothing(old, how);
         QCOMPARE(old.indexColumns("cheque", {kAgendaIndex}), after);
-        QCOMPARE(old.rows(), rows);
-        QCOMPARE(old.versionRows(), QList<int>{tv::schema::newestSchemaVersion()});
     }
 
     // The client search's index of words is made from the clients the database holds, every row
@@ -503,14 +504,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(old.hasWordIndex());
-        const auto rows = old.rows();
-        const auto columns = old.columns();
 
-        const Outcome again = upgrade(how, old.workDir());
-        QVERIFY2(again.ok, qPrintable(again.text));
+        upgradeAgainChangesNothing(old, how);
         QVERIFY(old.hasWordIndex());
-        QCOMPARE(old.columns(), columns);
-        QCOMPARE(old.rows(), rows);
     }
 
     // A database at the version before (made by the schema of the day before the cheque's events)
