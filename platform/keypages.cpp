@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <limits>
 
 namespace tv {
 
@@ -18,9 +17,8 @@ bool readFrom(const KeyedRow& row) {
 void KeyPages::reset(int count) {
     count_ = std::max(0, count);
     stretches_.clear();
-    landmarks_.clear();
-    landmarkKeys_.clear();
-    landmarksRead_ = false;
+    everyKey_.clear();
+    everyKeyRead_ = false;
 }
 
 // The stretches stand in order and apart: the one that may hold a position is the last that starts
@@ -35,11 +33,13 @@ int KeyPages::stretchHolding(int position) const {
 }
 
 std::optional<qint64> KeyPages::heldKey(int position) const {
-    const int s = stretchHolding(position);
-    if (s < 0)
-        return std::nullopt;
-    const Stretch& stretch = stretches_[size_t(s)];
-    return stretch.keys[size_t(position - stretch.start)];
+    if (const int s = stretchHolding(position); s >= 0) {
+        const Stretch& stretch = stretches_[size_t(s)];
+        return stretch.keys[size_t(position - stretch.start)];
+    }
+    if (position >= 0 && position < int(everyKey_.size()))
+        return everyKey_[size_t(position)];
+    return std::nullopt;
 }
 
 qint64 KeyPages::key(int position, Reader& reader) {
@@ -58,7 +58,8 @@ int KeyPages::find(qint64 key) const {
         if (it != s.keys.end())
             return s.start + int(it - s.keys.begin());
     }
-    return -1;
+    const auto it = std::find(everyKey_.begin(), everyKey_.end(), key);
+    return it == everyKey_.end() ? -1 : int(it - everyKey_.begin());
 }
 
 int KeyPages::held() const {
@@ -68,16 +69,9 @@ int KeyPages::held() const {
     return n;
 }
 
-const std::pair<int, KeyedRow>* KeyPages::landmarkAtOrBefore(int position) const {
-    const auto after = std::upper_bound(landmarks_.begin(), landmarks_.end(), position,
-                                        [](int p, const auto& l) { return p < l.first; });
-    return after == landmarks_.begin() ? nullptr : &*std::prev(after);
-}
-
 // Reads the page that holds a position: on from the stretch before it when that is near, back from
-// the one after it when that is near, from either end of the list near it, and otherwise on from
-// the nearest landmark before it. Once the landmarks are known, one that stands nearer than a
-// stretch starts the read instead.
+// the one after it when that is near, from either end of the list near it, and otherwise, far from
+// them, every key of the list at once.
 void KeyPages::load(int position, Reader& reader) {
     int before = -1, after = -1;
     for (size_t i = 0; i < stretches_.size(); ++i) {
@@ -93,11 +87,6 @@ void KeyPages::load(int position, Reader& reader) {
     // The keys where a read meets the stretch beyond it (0: the list's end).
     const qint64 stopForward = following ? following->keys.front() : 0;
     const qint64 stopBackward = previous ? previous->keys.back() : 0;
-    // How many rows before the position a read from a known landmark starts, when one stands
-    // between the stretch before and the position.
-    const auto* known = landmarksRead_ ? landmarkAtOrBefore(position) : nullptr;
-    const int landmarkGap =
-        known && known->first >= from ? position - known->first : std::numeric_limits<int>::max();
 
     Stretch read;
     // Rows read on from `rows.front()`, which stands at `start`, as far as the stretch after.
@@ -118,13 +107,11 @@ void KeyPages::load(int position, Reader& reader) {
             while (read.end() < to)
                 read.keys.push_back(missing());
     };
-    if (position - from < pageRows_ && position - from <= landmarkGap &&
-        (!previous || readFrom(previous->tail))) {
+    if (position - from < pageRows_ && (!previous || readFrom(previous->tail))) {
         // On from the stretch before, or from the first row.
         const int limit = std::min(to - from, position - from + pageRows_);
         readOn(from, reader.after(previous ? &previous->tail : nullptr, limit), limit);
-    } else if (to - position <= pageRows_ && to - position <= landmarkGap &&
-               (!following || readFrom(following->head))) {
+    } else if (to - position <= pageRows_ && (!following || readFrom(following->head))) {
         // Back from the stretch after, or from the last row.
         const int limit = std::min(to - from, to - position + pageRows_);
         const std::vector<KeyedRow> rows = reader.before(following ? &following->head : nullptr, limit);
@@ -146,26 +133,15 @@ void KeyPages::load(int position, Reader& reader) {
         read.keys.assign(backwards.rbegin(), backwards.rend());
         read.start = to - int(read.keys.size());
     } else {
-        // Far from every stretch: on from the nearest landmark before the position, the rows
-        // between them held too.
-        readLandmarks(reader);
-        const auto* landmark = landmarkAtOrBefore(position);
-        if (landmark && landmark->first >= from) {
-            const int limit = std::min(to - landmark->first, position - landmark->first + kJumpAhead);
-            std::vector<KeyedRow> rows{landmark->second};
-            if (limit > 1)
-                for (KeyedRow& row : reader.after(&landmark->second, limit - 1))
-                    rows.push_back(std::move(row));
-            readOn(landmark->first, rows, limit);
-        } else {
-            // The landmarks stand apart here (rows removed meanwhile): the rows up to the position
-            // are skipped.
-            const int limit = std::min(kJumpAhead, to - position);
-            readOn(position,
-                   landmark ? reader.after(&landmark->second, limit, position - landmark->first - 1)
-                            : reader.after(nullptr, limit, position),
-                   limit);
-        }
+        if (readEveryKey(reader) && heldKey(position))
+            return;
+        // The keys read at once do not reach the position (rows came since the list was counted):
+        // the rows up to it are skipped, from the stretch before or from the first row.
+        const int limit = std::min(kJumpAhead, to - position);
+        readOn(position,
+               previous && readFrom(previous->tail) ? reader.after(&previous->tail, limit, position - from)
+                                                    : reader.after(nullptr, limit, position),
+               limit);
     }
     if (read.keys.empty())
         return;
@@ -175,16 +151,11 @@ void KeyPages::load(int position, Reader& reader) {
     joinNeighbours();
 }
 
-bool KeyPages::readLandmarks(Reader& reader, qint64 leaveOut) {
-    if (landmarksRead_)
+bool KeyPages::readEveryKey(Reader& reader) {
+    if (everyKeyRead_)
         return false;
-    landmarksRead_ = true;
-    int at = 0;
-    for (KeyedRow& row : reader.landmarks(kLandmarkEvery, leaveOut)) {
-        landmarkKeys_.insert(row.key);
-        landmarks_.emplace_back(at, std::move(row));
-        at += kLandmarkEvery;
-    }
+    everyKey_ = reader.everyKey();
+    everyKeyRead_ = true;
     return true;
 }
 
@@ -203,21 +174,12 @@ std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) con
             nearest = position + *it;
         }
     };
-    // The landmarks are many: the nearest row read that is one is found by its key, then its place.
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (!readFrom(before[i]) || !landmarkKeys_.contains(before[i].key))
-            continue;
-        const auto landmark = std::find_if(landmarks_.begin(), landmarks_.end(),
-                                           [&](const auto& l) { return l.second.key == before[i].key; });
-        if (landmark != landmarks_.end())
-            found(landmark->first, landmark->second.key);
-        break;
-    }
     for (const Stretch& s : stretches_) {
         found(s.start, s.keys.front());
         found(s.end() - 1, s.keys.back());
     }
-    // Inside a page held, away from its edges: where the row just before it stands.
+    // Inside a page held, away from its edges, or among every key: where the row just before it
+    // stands.
     if (!nearest && !before.empty())
         if (const int held = find(before.front().key); held >= 0)
             nearest = held + 1;
@@ -266,21 +228,8 @@ void KeyPages::joinNeighbours() {
 void KeyPages::insert(int position, qint64 key, const KeyedRow* row) {
     position = std::clamp(position, 0, count_);
     ++count_;
-    for (auto& [at, landmark] : landmarks_)
-        if (at >= position)
-            ++at;
-    // A row with its ordering columns becomes a landmark where the rows between two grew too many,
-    // so that a landmark still stands among any few dozen rows in a row.
-    if (row && readFrom(*row) && landmarksRead_) {
-        const auto next = std::find_if(landmarks_.begin(), landmarks_.end(),
-                                       [&](const auto& l) { return l.first > position; });
-        const int from = next == landmarks_.begin() ? 0 : std::prev(next)->first;
-        const int to = next == landmarks_.end() ? count_ : next->first;
-        if (to - from > kLandmarkEvery) {
-            landmarkKeys_.insert(row->key);
-            landmarks_.insert(next, {position, *row});
-        }
-    }
+    if (everyKeyRead_ && position <= int(everyKey_.size()))
+        everyKey_.insert(everyKey_.begin() + position, key);
     const KeyedRow edge = row ? *row : KeyedRow{-1, {}};
     bool placed = false;
     for (Stretch& s : stretches_) {
@@ -325,15 +274,8 @@ void KeyPages::erase(int position) {
     if (position < 0 || position >= count_)
         return;
     --count_;
-    std::erase_if(landmarks_, [&](const auto& l) {
-        if (l.first != position)
-            return false;
-        landmarkKeys_.remove(l.second.key);
-        return true;
-    });
-    for (auto& [at, landmark] : landmarks_)
-        if (at > position)
-            --at;
+    if (position < int(everyKey_.size()))
+        everyKey_.erase(everyKey_.begin() + position);
     for (size_t i = 0; i < stretches_.size();) {
         Stretch& s = stretches_[i];
         if (position >= s.start && position < s.end()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QVariantList>
 #include <optional>
 #include <vector>
@@ -13,13 +12,13 @@ struct KeyedRow {
     QVariantList order;
 };
 
-// The keys of a list in its order, of which only the stretches that were visited are held: a list of
-// a million rows costs the pages it shows, not a read of every key. The list's length is known
-// beforehand (one count); a position not held is read from the nearest stretch on, by the order's
-// values at its edge (a keyset page), or, far from every stretch, on from the nearest of the rows
-// found at every few dozen positions by one read of the order the first time the list is jumped
-// about in: a jump then reads a few dozen entries of the index wherever it lands, and once those
-// rows are known, they start any read that they stand nearer to than a stretch.
+// The keys of a list in its order, of which only the stretches that were visited are held: opening a
+// list of a million rows and showing or walking its pages costs the pages, not a read of every key.
+// The list's length is known beforehand (one count); a position not held is read from the nearest
+// stretch on, by the order's values at its edge (a keyset page). The first time the list is jumped
+// about in, far from every stretch, every key of the list is read once, in one statement through
+// the order's index (8 bytes a row held): that costs less than finding rows every few dozen
+// positions to read on from, and after it a jump reads only the row it lands on.
 //
 // Rows that another workstation removed meanwhile leave the stretches short: the positions left
 // hold keys below zero, which read as empty rows, as a key list read at once would show them.
@@ -34,14 +33,12 @@ public:
         virtual std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip = 0) = 0;
         // The rows before `from`, nearest first, or from the last when there is none.
         virtual std::vector<KeyedRow> before(const KeyedRow* from, int limit) = 0;
-        // The rows at the positions 0, every, 2 * every, ... of the list, without the row of the
-        // key `leaveOut` (a row just written, which the list does not hold yet).
-        virtual std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) = 0;
+        // Every key of the list in order.
+        virtual std::vector<qint64> everyKey() = 0;
     };
 
-    // Positions apart of the rows a jump starts reading from (the landmarks), and the rows a jump
-    // reads past the position it lands on: a page of the list on either side of it.
-    static constexpr int kLandmarkEvery = 32;
+    // The rows a jump reads past the position it lands on when the keys read at once do not reach
+    // it (the list changed since it was counted).
     static constexpr int kJumpAhead = 32;
 
     explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
@@ -67,12 +64,11 @@ public:
     // Holds the rows read back from a position, nearest first, at the positions before it.
     void holdBefore(int position, const std::vector<KeyedRow>& rows);
     // The position of the row that follows `before` in the list (the rows before it, nearest first,
-    // as read back from it), told by the nearest of them whose position is known: a landmark or
-    // the edge of a stretch held. Nothing when none of them is known.
+    // as read back from it), told by the nearest of them whose position is known: the edge of a
+    // stretch held, or any of them once every key was read. Nothing when none of them is known.
     std::optional<int> placeAfter(const std::vector<KeyedRow>& before) const;
-    // Reads the landmarks when they were not read since the list was, without the row of the key
-    // `leaveOut`; false when they were.
-    bool readLandmarks(Reader& reader, qint64 leaveOut = 0);
+    // Reads every key of the list when they were not read since the list was; false when they were.
+    bool readEveryKey(Reader& reader);
     // A held key left the list.
     void erase(int position);
     // Keys held, over every stretch.
@@ -88,8 +84,6 @@ private:
     };
 
     void load(int position, Reader& reader);
-    // The last landmark at or before a position; null when there is none.
-    const std::pair<int, KeyedRow>* landmarkAtOrBefore(int position) const;
     qint64 missing() { return --lastMissing_; }
     void addStretch(int position, qint64 key, const KeyedRow& edge);
     void joinNeighbours();
@@ -97,9 +91,10 @@ private:
 
     int pageRows_;
     int count_ = 0;
-    std::vector<std::pair<int, KeyedRow>> landmarks_; // rows at known positions, in order
-    QSet<qint64> landmarkKeys_;                       // their keys
-    bool landmarksRead_ = false;
+    // Every key, read at once; the stretches are read since or beside it and go first where they
+    // differ (another workstation's rows came or went since the list was counted).
+    std::vector<qint64> everyKey_;
+    bool everyKeyRead_ = false;
     std::vector<Stretch> stretches_; // in order, apart from each other
     qint64 lastMissing_ = 0;
 };

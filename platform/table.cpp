@@ -180,7 +180,7 @@ Table::Plan Table::makePlan(const QString& indexName, const QString& filterText,
 
 namespace {
 
-// The table as a read of the whole list names it (its landmarks, the rows before a row): in the
+// The table as a read of the whole list names it (every key, the rows before a row): in the
 // order's index, unless a word index names the rows the filter can take, which are then read and
 // sorted. A page stays a walk of the order's index: its few rows come soonest that way.
 QString readIn(const Database& db, bool narrowedByWordIndex, const QString& table, const QString& index) {
@@ -536,28 +536,15 @@ std::vector<KeyedRow> Table::before(const KeyedRow* from, int limit) {
 }
 
 // One read of the list's order that keeps every `every`-th row.
-std::vector<KeyedRow> Table::landmarks(int every, qint64 leaveOut) {
-    const QStringList columns = orderedColumns();
+std::vector<qint64> Table::everyKey() {
     const QString index =
         plan_.indexName.isEmpty() ? QString() : (tableName_ + "_" + plan_.indexName).toLower();
-    const QString selected = (QStringList{keyColumn_} + columns).join(", ");
     QVariantList params;
-    const QString where =
-        leaveOut != 0 ? whereSql(plan_, params, keyColumn_ + " <> ?", {leaveOut}) : whereSql(plan_, params);
-    params << every;
-    std::vector<KeyedRow> rows;
-    for (QVariantList& values : source_->select(
-             "SELECT " + selected + " FROM (SELECT " + selected + ", row_number() OVER (ORDER BY " +
-                 db_.sqlDialect().keyOrder(plan_.orderColumns, keyColumn_).join(", ") + ") AS place FROM " +
-                 readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) + where +
-                 ") AS numbered WHERE (place - 1) % ? = 0 ORDER BY place",
-             params)) {
-        KeyedRow row;
-        row.key = values.takeFirst().toLongLong();
-        row.order = std::move(values);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    const QString where = whereSql(plan_, params);
+    return source_->keys("SELECT " + keyColumn_ + " FROM " +
+                             readIn(db_, plan_.where.narrowedByWordIndex, tableName_, index) + where +
+                             orderBy(plan_),
+                         params, {});
 }
 
 qint64 Table::keyAt(int position) const {
@@ -653,10 +640,10 @@ int Table::countedPlace(const KeyedRow& row, int others) {
 }
 
 // The place of a row just written, among the rows the list held before it: the rows read back from
-// it, a few hundred at most, as far as the nearest row whose place the list knows (a landmark, a
-// page held), or all of them near the list's start. Where none is known, as at the first write after
-// the list was read, its place is counted from the nearer end, once: the rows read back are held,
-// and they place the writes that follow near it. A short list is counted.
+// it, a few hundred at most, as far as the nearest row whose place the list knows (a page held,
+// every key once read), or all of them near the list's start. Where none is known, as at the first write
+// after the list was read, its place is counted from the nearer end, once: the rows read back are held, and
+// they place the writes that follow near it. A short list is counted.
 int Table::placeOfWrittenRow(const KeyedRow& row) {
     constexpr int kNear = 512;
     // After the first write since the list was read, the next ones fall beside the rows it held

@@ -22,9 +22,10 @@ class RowSource;
 // It is a keyset cursor: opening counts the rows that meet the filter (and adds up the total) in one
 // query, and the keys are read in pages in the order of the selected index, each page from where the
 // one before it ended, as the rows are visited or shown; a record's place in the list is the number
-// of rows before it in that order. Rows are read in blocks through a small cache. Nothing holds
-// every row or every key of a large table in memory, and a page costs the same however long the
-// list is.
+// of rows before it in that order. Rows are read in blocks through a small cache. Opening, filtering
+// or showing a page never reads every key, and a page costs the same however long the list is; the
+// first jump far from the pages read reads the keys once (8 bytes a row), and a jump then reads only
+// its row. No row is held beyond the cache.
 //
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
 // it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken
@@ -182,7 +183,7 @@ private:
     // The list's pages, read through the selected index.
     std::vector<KeyedRow> after(const KeyedRow* from, int limit, int skip) override;
     std::vector<KeyedRow> before(const KeyedRow* from, int limit) override;
-    std::vector<KeyedRow> landmarks(int every, qint64 leaveOut) override;
+    std::vector<qint64> everyKey() override;
     QString pageSql(const QString& conditions, const QVariantList& conditionParams, bool descending,
                     QVariantList& params) const;
     std::vector<KeyedRow> pageRows(const QString& sql, const QVariantList& params);

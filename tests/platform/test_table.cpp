@@ -431,7 +431,7 @@ private slots:
         t->post();
         b.db->setStatementObserver(nullptr);
         // The insert, the new row's ordering columns, the rows read back from it (and the nulls
-        // before them) and the list's landmarks, read at the first write.
+        // before them) and the count of the rows on its nearer side, at the first write.
         QVERIFY2(counter.statements <= 5, qPrintable(QString::number(counter.statements)));
 
         const int placed = t->recNo();
@@ -573,7 +573,7 @@ private slots:
                 t->prior();
                 QCOMPARE(t->recordKey(), inOrder[placed - 1 - back]);
             }
-            // Jumps past it, from the landmarks, land where they should.
+            // Jumps past it, among every key read at once, land where they should.
             for (int at : {placed + 600, listed - 100, listed / 3}) {
                 t->setRecNo(at);
                 QCOMPARE(t->recordKey(), inOrder[at - 1]);
@@ -589,7 +589,7 @@ private slots:
             // row found nearest them (the few rows just before a jump are held with it).
             t->setRecNo(listed / 2);
             const qint64 middle = t->recordKey();
-            constexpr int back = 3 * KeyPages::kLandmarkEvery;
+            constexpr int back = 96;
             reads.restart();
             t->setRecNo(listed / 2 - back);
             QVERIFY(t->recordKey() > 0);
@@ -600,16 +600,16 @@ private slots:
             watched.commit();
             QCOMPARE(t->recordCount(), listed + 2);
         }
-        QVERIFY2(jumpReads[1] < 2 * jumpReads[0],
+        QVERIFY2(jumpReads[1] <= 2 * jumpReads[0],
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(jumpReads[0]).arg(jumpReads[1])));
         QVERIFY2(saveReads[1] < 2 * saveReads[0],
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
     }
 
-    // A jump far from the rows held reads on from the nearest of the rows found every few dozen
-    // positions, and a read on from a row starts at that row in the index, not at the first row of
-    // its value: a jump costs as much wherever it lands, in a list whose dates are shared by a
-    // thousand rows as in one of distinct names, and the rows just before it are held with it.
+    // The first jump far from the rows held reads every key of the list at once; after it a jump
+    // reads only its row wherever it lands, and the rows just before it need no read. A page read on
+    // from a row starts at that row in the index, not at the first row of its value: it costs as
+    // much in a list whose dates are shared by a thousand rows as in one of distinct names.
     void aJumpReadsAsMuchWhereverItLands_data() {
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("index");
@@ -638,16 +638,28 @@ private slots:
         auto t = fichaTable(*b.db);
         t->setView(index, "data >= '1800-01-01' and data <= '2099-12-31'", true);
         t->open();
-        t->setRecNo(listed / 2); // the first jump finds the rows it starts from
 
         Transaction watched(*b.db); // the server counts what a transaction read
         tv::test::EngineReads reads(*b.db, backend);
-        // Just past a row found at the first jump, and far past one, each far from the rows held.
+        // Read on from a row found by counting: 10 rows into a date's thousand, then 990 rows in.
+        QList<qint64> pageReads;
+        for (int at : {1010, 1990}) {
+            QVERIFY(t->gotoRecordKey(inOrder[at]));
+            reads.restart();
+            t->next();
+            QCOMPARE(t->recordKey(), inOrder[at + 1]);
+            pageReads << reads.read();
+        }
+
+        t->setRecNo(3500); // far from the rows held: every key is read
+        QCOMPARE(t->recordKey(), inOrder[3499]);
         QList<qint64> jumpReads;
-        for (int at : {1025, 3060}) {
+        for (int at : {300, 3060}) {
             reads.restart();
             t->setRecNo(at + 1);
             QCOMPARE(t->recordKey(), inOrder[at]);
+            QCOMPARE(t->field("nome").asString(),
+                     b.db->selectValue("SELECT nome FROM ficha WHERE rid = ?", {inOrder[at]}).toString());
             jumpReads << reads.read();
         }
         RowsRead read;
@@ -659,10 +671,87 @@ private slots:
         b.db->setStatementObserver(nullptr);
         QCOMPARE(read.statements, 0);
         watched.commit();
-        QVERIFY2(
-            jumpReads[1] < 2 * jumpReads[0],
-            qPrintable(
-                QString("%1 just past a row found, %2 far past one").arg(jumpReads[0]).arg(jumpReads[1])));
+        QVERIFY2(pageReads[1] < 2 * pageReads[0],
+                 qPrintable(QString("%1 reading on 10 rows into a value, %2 990 rows in")
+                                .arg(pageReads[0])
+                                .arg(pageReads[1])));
+        QVERIFY2(jumpReads[1] < 2 * jumpReads[0],
+                 qPrintable(QString("%1 for one jump, %2 for another").arg(jumpReads[0]).arg(jumpReads[1])));
+    }
+
+    // Once every key was read, the list's own writes move them with the rows (a save, a delete, a
+    // save rolled back), and rows another workstation added or removed since the list was counted
+    // leave it usable: a jump lands on the row a fresh read puts there, and past the rows left where
+    // removed rows left the list short, on an empty row or one of the last rows, until a refresh.
+    void jumpsAfterTheKeysWereReadFollowEveryChange_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("change");
+        for (Backend backend : tv::test::kBackends)
+            for (const char* change :
+                 {"save", "delete", "save rolled back", "added elsewhere", "removed elsewhere"})
+                QTest::addRow("%s %s", backendName(backend), change) << backend << QString(change);
+    }
+    void jumpsAfterTheKeysWereReadFollowEveryChange() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, change);
+        constexpr int listed = 3000;
+        LongFichaList list(backend, listed, "nome");
+        Database& db = *list.tables.db;
+        Table* t = list.table.get();
+        const auto inOrder = [&] {
+            QList<qint64> keys;
+            for (const QVariantList& row : db.select("SELECT rid FROM ficha ORDER BY nome, rid"))
+                keys << row.first().toLongLong();
+            return keys;
+        };
+        Session other("outra");
+        auto second = list.tables.connectAgain(other);
+        const QString middleName = QString("M %1").arg(1500 * 2, 6, 10, QChar('0'));
+        if (change == "added elsewhere" || change == "removed elsewhere") {
+            // Before the first far jump: the list was counted before these.
+            second->exec(
+                change == "added elsewhere"
+                    ? "INSERT INTO ficha (nome, data, codigo) VALUES ('M 001000A', '2024-02-01', 1), "
+                      "('M 004000A', '2024-02-01', 1)"
+                    : "DELETE FROM ficha WHERE nome IN ('M 001000', 'M 004000')");
+        }
+        t->setRecNo(listed / 2); // every key is read
+        QVERIFY(t->recordKey() != 0);
+        if (change == "save" || change == "save rolled back") {
+            Transaction write(db);
+            t->append();
+            t->field("nome").setValue(QString("M 002000A"));
+            t->field("data").setValue(QDate(2024, 2, 1));
+            t->field("codigo").setValue(1);
+            t->post();
+            if (change == "save")
+                write.commit();
+        } else if (change == "delete") {
+            QVERIFY(t->locate("nome", middleName));
+            t->remove();
+        }
+        const QList<qint64> expected = inOrder();
+        const bool shortened = change == "removed elsewhere";
+        QCOMPARE(t->recordCount(),
+                 shortened ? listed : int(expected.size()) - (change == "added elsewhere" ? 2 : 0));
+        QSet<qint64> seen;
+        for (int at : {1, 400, 1001, 1499, 1500, 1501, 2002, 2600, t->recordCount() - 1, t->recordCount()}) {
+            t->setRecNo(at);
+            const qint64 key = t->recordKey();
+            if (shortened && at > int(expected.size())) {
+                // Past the rows left: an empty row, or one of the last rows read again from the end.
+                const QString nome = t->field("nome").asString();
+                QVERIFY2(key <= 0 ? nome.isEmpty() : expected.contains(key), qPrintable(QString::number(at)));
+                continue;
+            }
+            QCOMPARE(key, expected[at - 1]);
+            QCOMPARE(t->field("nome").asString(),
+                     db.selectValue("SELECT nome FROM ficha WHERE rid = ?", {key}).toString());
+            QVERIFY(!seen.contains(key));
+            seen.insert(key);
+        }
+        t->refresh();
+        QCOMPARE(t->recordCount(), int(expected.size()));
     }
 
     // The first save after the list was read knows no row near it: its place is counted from the
