@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -207,7 +208,8 @@ QList<Figure> UserFigures::run() {
     program_->start();
     if (set_.engine == Engine::Sqlite)
         pragmas_ = sqlitePragmasOf(dm->dbdados);
-    figures << holderFilter() << orderKeys() << wordSearch(false) << wordSearch(true) << jumps() << save();
+    figures << holderFilter() << orderKeys() << wordSearch(false) << wordSearch(true) << firstJumps()
+            << jumps() << save();
     program_.reset();
     return figures;
 }
@@ -364,6 +366,63 @@ Figure UserFigures::wordSearch(bool pauseAfterEachKey) {
     f.note = path.join(", ");
     search.reject();
     settle();
+    return f;
+}
+
+// The first two jumps in a list just read: the program skips to the first row in the index, and at
+// the second, the list being jumped about in, reads every key of it once, for the jumps after it;
+// the limit skips to each row in the index, which is all one jump needs.
+Figure UserFigures::firstJumps() {
+    Table& t = *dm->tblcheque;
+    const int count = t.recordCount();
+    const int nome = t.field("nome").index();
+    QStringList programNames, limitNames;
+    int programSeed = 0, limitSeed = 0;
+    const auto positions = [&](int seed) {
+        std::mt19937_64 random(std::uint64_t(seed) + 1001);
+        std::uniform_int_distribution<int> position(0, count - 1);
+        const int first = position(random);
+        return std::array<int, 2>{first, position(random)};
+    };
+    QVariantList params;
+    const QString where = listWhere(set_.engine, false, params);
+    // SQLite cannot tell that the date bounds take in every cheque; the expert names the index.
+    const QString indexed = set_.engine == Engine::Sqlite ? " INDEXED BY lim_vencimento" : QString();
+    const QString keySql = "SELECT c.rid FROM cheque c" + indexed + " WHERE " + where + " ORDER BY " +
+                           nullsFirst(set_.engine, "c.vencimento") + ", c.rid LIMIT 1 OFFSET ?";
+    const QString rowSql = "SELECT c.*, cl.nome FROM cheque c LEFT JOIN cliente cl ON cl.codigo = c.codigo "
+                           "WHERE c.rid = ?";
+    const int nameColumn = int(schema::table("cheque").fieldNames().indexOf("nome"));
+    Figure f = measure(
+        "the first 2 jumps to random records in the list just read", options_.runs,
+        [&] {
+            const auto p = positions(programSeed++);
+            t.first();
+            t.refresh(); // the list as a filter or an order key reads it: its first page
+            settle();
+            programNames.clear();
+            return logged([&] {
+                for (int position : p) {
+                    t.setRecNo(position + 1);
+                    programNames << t.textAt(position, nome);
+                }
+            });
+        },
+        [&] { return replayed(); },
+        [&] {
+            const auto p = positions(limitSeed++);
+            limitNames.clear();
+            Stopwatch watch;
+            watch.start();
+            for (int position : p) {
+                const QList<QVariantList> keys = limit().run(keySql, params + QVariantList{position});
+                require(!keys.isEmpty(), "the limit found no row at a position");
+                const QList<QVariantList> rows = limit().run(rowSql, {keys.first().first()});
+                limitNames << (rows.isEmpty() ? QString() : rows.first()[nameColumn].toString());
+            }
+            return watch.stop();
+        });
+    requireEqual(programNames, limitNames, "the holders of the records jumped to");
     return f;
 }
 

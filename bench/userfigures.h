@@ -30,6 +30,7 @@ private:
     Figure holderFilter();
     QList<Figure> orderKeys();
     Figure wordSearch(bool pauseAfterEachKey);
+    Figure firstJumps();
     Figure jumps();
     Figure save();
 

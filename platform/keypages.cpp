@@ -19,6 +19,7 @@ void KeyPages::reset(int count) {
     stretches_.clear();
     everyKey_.clear();
     everyKeyRead_ = false;
+    farReads_ = 0;
 }
 
 // The stretches stand in order and apart: the one that may hold a position is the last that starts
@@ -71,7 +72,7 @@ int KeyPages::held() const {
 
 // Reads the page that holds a position: on from the stretch before it when that is near, back from
 // the one after it when that is near, from either end of the list near it, and otherwise, far from
-// them, every key of the list at once.
+// them, skipping to it in the index the first time and reading every key of the list at once after.
 void KeyPages::load(int position, Reader& reader) {
     int before = -1, after = -1;
     for (size_t i = 0; i < stretches_.size(); ++i) {
@@ -133,10 +134,12 @@ void KeyPages::load(int position, Reader& reader) {
         read.keys.assign(backwards.rbegin(), backwards.rend());
         read.start = to - int(read.keys.size());
     } else {
-        if (readEveryKey(reader) && heldKey(position))
+        // Far from every stretch. The first such read skips to the position in the index, all that
+        // one jump needs; at the next the list is being jumped about in, and every key is read.
+        if (farReads_++ > 0 && readEveryKey(reader) && heldKey(position))
             return;
-        // The keys read at once do not reach the position (rows came since the list was counted):
-        // the rows up to it are skipped, from the stretch before or from the first row.
+        // The rows up to the position are skipped, from the stretch before or from the first row
+        // (also where the keys read at once do not reach: rows came since the list was counted).
         const int limit = std::min(kJumpAhead, to - position);
         readOn(position,
                previous && readFrom(previous->tail) ? reader.after(&previous->tail, limit, position - from)

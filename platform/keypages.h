@@ -15,10 +15,10 @@ struct KeyedRow {
 // The keys of a list in its order, of which only the stretches that were visited are held: opening a
 // list of a million rows and showing or walking its pages costs the pages, not a read of every key.
 // The list's length is known beforehand (one count); a position not held is read from the nearest
-// stretch on, by the order's values at its edge (a keyset page). The first time the list is jumped
-// about in, far from every stretch, every key of the list is read once, in one statement through
-// the order's index (8 bytes a row held): that costs less than finding rows every few dozen
-// positions to read on from, and after it a jump reads only the row it lands on.
+// stretch on, by the order's values at its edge (a keyset page). A first jump far from every
+// stretch skips to its position in the index, as one read of the list would; at a second, the list
+// is being jumped about in, and every key of it is read once, in one statement through the order's
+// index (8 bytes a row held): after that a jump reads only the row it lands on.
 //
 // Rows that another workstation removed meanwhile leave the stretches short: the positions left
 // hold keys below zero, which read as empty rows, as a key list read at once would show them.
@@ -37,8 +37,7 @@ public:
         virtual std::vector<qint64> everyKey() = 0;
     };
 
-    // The rows a jump reads past the position it lands on when the keys read at once do not reach
-    // it (the list changed since it was counted).
+    // The rows a jump reads past the position it lands on when it skips to it in the index.
     static constexpr int kJumpAhead = 32;
 
     explicit KeyPages(int pageRows) : pageRows_(pageRows) {}
@@ -95,6 +94,7 @@ private:
     // differ (another workstation's rows came or went since the list was counted).
     std::vector<qint64> everyKey_;
     bool everyKeyRead_ = false;
+    int farReads_ = 0;               // reads far from every stretch since the list was read
     std::vector<Stretch> stretches_; // in order, apart from each other
     qint64 lastMissing_ = 0;
 };

@@ -23,9 +23,10 @@ class RowSource;
 // query, and the keys are read in pages in the order of the selected index, each page from where the
 // one before it ended, as the rows are visited or shown; a record's place in the list is the number
 // of rows before it in that order. Rows are read in blocks through a small cache. Opening, filtering
-// or showing a page never reads every key, and a page costs the same however long the list is; the
-// first jump far from the pages read reads the keys once (8 bytes a row), and a jump then reads only
-// its row. No row is held beyond the cache.
+// or showing a page never reads every key, and a page costs the same however long the list is; a
+// jump far from the pages read skips to its row in the index, and once the list is jumped about in
+// (a second such jump) its keys are read once (8 bytes a row): a jump then reads only its row. No
+// row is held beyond the cache.
 //
 // Every failing operation raises DbError and leaves the cursor open, filtered and positioned as
 // it was. Rows placed or taken out by writes inside a transaction that is rolled back are taken

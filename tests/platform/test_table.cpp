@@ -606,8 +606,9 @@ private slots:
                  qPrintable(QString("%1 for 3000 rows, %2 for 12000").arg(saveReads[0]).arg(saveReads[1])));
     }
 
-    // The first jump far from the rows held reads every key of the list at once; after it a jump
-    // reads only its row wherever it lands, and the rows just before it need no read. A page read on
+    // The first jump far from the rows held skips to its row in the index, and the second reads
+    // every key of the list at once; after that a jump reads only its row wherever it lands, and
+    // the rows just before it need no read. A page read on
     // from a row starts at that row in the index, not at the first row of its value: it costs as
     // much in a list whose dates are shared by a thousand rows as in one of distinct names.
     void aJumpReadsAsMuchWhereverItLands_data() {
@@ -651,8 +652,19 @@ private slots:
             pageReads << reads.read();
         }
 
-        t->setRecNo(3500); // far from the rows held: every key is read
+        // The first jump far from the rows held skips to its row; the second reads every key.
+        reads.restart();
+        t->setRecNo(3500);
         QCOMPARE(t->recordKey(), inOrder[3499]);
+        const qint64 skipped = reads.read();
+        reads.restart();
+        t->setRecNo(2500);
+        QCOMPARE(t->recordKey(), inOrder[2499]);
+        // Skipping from the rows held reads no more than reading every key (a scan of a table this
+        // small may be the server's plan for either).
+        const qint64 everyKeyRead = reads.read();
+        QVERIFY2(skipped <= everyKeyRead,
+                 qPrintable(QString("%1 skipping, %2 reading every key").arg(skipped).arg(everyKeyRead)));
         QList<qint64> jumpReads;
         for (int at : {300, 3060}) {
             reads.restart();
@@ -677,6 +689,9 @@ private slots:
                                 .arg(pageReads[1])));
         QVERIFY2(jumpReads[1] < 2 * jumpReads[0],
                  qPrintable(QString("%1 for one jump, %2 for another").arg(jumpReads[0]).arg(jumpReads[1])));
+        // A jump among the keys read costs a small part of what skipping to a row costs.
+        QVERIFY2(jumpReads[1] * 20 < skipped,
+                 qPrintable(QString("%1 skipping, %2 among the keys read").arg(skipped).arg(jumpReads[1])));
     }
 
     // Once every key was read, the list's own writes move them with the rows (a save, a delete, a
@@ -715,7 +730,8 @@ private slots:
                       "('M 004000A', '2024-02-01', 1)"
                     : "DELETE FROM ficha WHERE nome IN ('M 001000', 'M 004000')");
         }
-        t->setRecNo(listed / 2); // every key is read
+        t->setRecNo(listed / 2); // skipped to
+        t->setRecNo(listed / 4); // every key is read
         QVERIFY(t->recordKey() != 0);
         if (change == "save" || change == "save rolled back") {
             Transaction write(db);
