@@ -1,5 +1,6 @@
 #include "bench/program.h"
 
+#include "access/ualerta.h"
 #include "app/udm.h"
 #include "bench/measurement.h"
 #include "cheques/uprinc.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <stdexcept>
 
 namespace tv::bench {
@@ -24,6 +27,48 @@ void pressKey(QWidget* widget, int key, const QString& text) {
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
+}
+
+namespace {
+
+// How often the watch looks for a box: a box opens its own event loop, where the timer fires.
+constexpr int kBoxLookMs = 100;
+
+QString boxText(QWidget* box) {
+    if (auto* alert = qobject_cast<Tfrmalerta*>(box))
+        return alert->lbalerta->text();
+    if (auto* message = qobject_cast<QMessageBox*>(box))
+        return message->text();
+    return box->windowTitle();
+}
+
+} // namespace
+
+BoxWatch::BoxWatch() : timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { closeOpenBox(); });
+    timer_->start(kBoxLookMs);
+}
+
+BoxWatch::~BoxWatch() = default;
+
+void BoxWatch::closeOpenBox() {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box)
+        return;
+    seen_ << boxText(box);
+    if (auto* dialog = qobject_cast<QDialog*>(box))
+        dialog->reject();
+    else
+        box->close();
+}
+
+void BoxWatch::requireNone(const QString& when) {
+    if (seen_.isEmpty())
+        return;
+    const QString texts = seen_.join("\n");
+    seen_.clear();
+    throw std::runtime_error(
+        QString("the program stopped at a box %1 (closed by the bench): %2").arg(when, texts).toStdString());
 }
 
 Program::Program(const admin::WorkstationSettings& settings) {
@@ -49,6 +94,7 @@ void Program::start(const std::function<void(Database&)>& beforeOpen) {
     frmprinc->show();
     frmprinc->FormActivate(); // the first activation logs in and fills the list
     settle();
+    boxes_.requireNone("at its start");
     require(login_.entrou && login_.quem != 0, "the main window did not log in");
     require(dm->tblcheque->isOpen() && dm->tblcheque->indexName() == "vencimento",
             "the main window does not list the cheques in due-date order");
