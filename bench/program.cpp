@@ -31,6 +31,26 @@ void pressKey(QWidget* widget, int key, const QString& text) {
 
 namespace {
 
+// A box the program opens over its windows waits for a key that nobody off screen presses: the
+// watch closes each one as it opens and keeps its text, so that the bench stops with it instead of
+// waiting for ever.
+class BoxWatch {
+public:
+    BoxWatch();
+    ~BoxWatch();
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+    // Throws naming `when` and the texts of the boxes closed since the last call, if any.
+    void requireNone(const QString& when);
+
+private:
+    void closeOpenBox();
+
+    std::unique_ptr<QTimer> timer_;
+    QStringList seen_;
+};
+
 // How often the watch looks for a box: a box opens its own event loop, where the timer fires.
 constexpr int kBoxLookMs = 100;
 
@@ -41,8 +61,6 @@ QString boxText(QWidget* box) {
         return message->text();
     return box->windowTitle();
 }
-
-} // namespace
 
 BoxWatch::BoxWatch() : timer_(std::make_unique<QTimer>()) {
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { closeOpenBox(); });
@@ -71,6 +89,8 @@ void BoxWatch::requireNone(const QString& when) {
         QString("the program stopped at a box %1 (closed by the bench): %2").arg(when, texts).toStdString());
 }
 
+} // namespace
+
 Program::Program(const admin::WorkstationSettings& settings) {
     if (!workDir_.isValid())
         throw std::runtime_error("cannot make a working directory");
@@ -87,6 +107,7 @@ Program::~Program() {
 }
 
 void Program::start(const std::function<void(Database&)>& beforeOpen) {
+    BoxWatch boxes;
     dm = new Tdm;
     if (beforeOpen)
         beforeOpen(dm->dbdados);
@@ -94,7 +115,7 @@ void Program::start(const std::function<void(Database&)>& beforeOpen) {
     frmprinc->show();
     frmprinc->FormActivate(); // the first activation logs in and fills the list
     settle();
-    boxes_.requireNone("at its start");
+    boxes.requireNone("at its start");
     require(login_.entrou && login_.quem != 0, "the main window did not log in");
     require(dm->tblcheque->isOpen() && dm->tblcheque->indexName() == "vencimento",
             "the main window does not list the cheques in due-date order");

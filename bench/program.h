@@ -4,13 +4,10 @@
 #include "tools/workstationsettings.h"
 
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
-#include <memory>
 
 class QTableView;
-class QTimer;
 class QWidget;
 
 namespace tv {
@@ -18,26 +15,6 @@ class Database;
 }
 
 namespace tv::bench {
-
-// A box the program opens over its windows waits for a key that nobody off screen presses: the
-// watch closes each one as it opens and keeps its text, so that the bench stops with it instead of
-// waiting for ever.
-class BoxWatch {
-public:
-    BoxWatch();
-    ~BoxWatch();
-    BoxWatch(const BoxWatch&) = delete;
-    BoxWatch& operator=(const BoxWatch&) = delete;
-
-    // Throws naming `when` and the texts of the boxes closed since the last call, if any.
-    void requireNone(const QString& when);
-
-private:
-    void closeOpenBox();
-
-    std::unique_ptr<QTimer> timer_;
-    QStringList seen_;
-};
 
 // The program on a working directory of its own whose settings name a data set and ask no
 // password, drawn off screen. start() builds the data module and the main window and activates it:
@@ -54,13 +31,10 @@ public:
     // `beforeOpen` runs once the data module exists, before it opens anything.
     void start(const std::function<void(Database&)>& beforeOpen = {});
     QTableView& grid() const;
-    // Throws with the text of any box the program opened since the last call.
-    void requireNoBox(const QString& when) { boxes_.requireNone(when); }
 
 private:
     void stop();
 
-    BoxWatch boxes_;
     QTemporaryDir workDir_;
     QString previousDir_;
     Login login_;

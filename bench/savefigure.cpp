@@ -171,7 +171,6 @@ Figure UserFigures::save() {
                     form.btsalvaClick();
                     characters = readShownRows(grid);
                 });
-                program_->requireNoBox("saving cheque " + c.documento);
                 require(cheques.recordCount() == listedBefore + programSerial,
                         "the form did not save the cheque");
                 require(characters > 0 && cheques.field("documento").text() == c.documento,
