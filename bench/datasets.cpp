@@ -4,6 +4,7 @@
 #include "bench/limitschema.h"
 #include "platform/database.h"
 #include "platform/session.h"
+#include "schema/upgrade.h"
 #include "tools/datagenerator.h"
 #include "tools/maindatabase.h"
 
@@ -27,11 +28,15 @@ void fill(Database& db, qint64 cheques, qint64 clients) {
     admin::DataGenerator(db).run(request);
 }
 
-void generate(const QString& dir, qint64 cheques, qint64 clients) {
+admin::WorkstationSettings localSettings(const QString& dir) {
     admin::WorkstationSettings settings;
     settings.local = true;
     settings.dataDir = dir;
-    admin::MainDatabase main(settings, dir);
+    return settings;
+}
+
+void generate(const QString& dir, qint64 cheques, qint64 clients) {
+    admin::MainDatabase main(localSettings(dir), dir);
     main.create(false);
     Database& db = main.open();
     fill(db, cheques, clients);
@@ -47,6 +52,56 @@ void markComplete(const QString& dir) {
 
 bool complete(const QString& dir) {
     return QFile::exists(QDir(dir).filePath(completeMarker));
+}
+
+void timed(const QString& what, const std::function<void()>& work) {
+    QTextStream(stderr) << what << " ...\n";
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    QTextStream(stderr) << "  done in " << timer.elapsed() / 1000.0 << " s\n";
+}
+
+// The best-index copy of a set made by an older build is made again from the set brought up, so
+// that it stays the program's database with the expert's indexes added.
+bool olderSchema(const admin::WorkstationSettings& settings, const QString& copy) {
+    admin::MainDatabase main(settings, QDir::tempPath());
+    const int version = schema::schemaVersion(main.open());
+    if (version >= schema::newestSchemaVersion())
+        return false;
+    QTextStream(stderr) << copy << " is at schema version " << version << ": it is copied again\n";
+    return true;
+}
+
+// A cached data set made by an older build is brought to this build's schema before anything is
+// timed, so that no figure (the start least of all) times an upgrade: what the program's start
+// does to such a database, which leaves that start nothing to do. False when the set holds copies
+// of a cheque, which an older generator made: the program would stop its start to say so, and the
+// database refuses new copies only once they are gone, so the set is generated again.
+bool bringToCurrentSchema(const admin::WorkstationSettings& settings) {
+    admin::MainDatabase main(settings, QDir::tempPath());
+    Database& db = main.open();
+    const int version = schema::schemaVersion(db);
+    const auto upgrade = [&] {
+        schema::upgradeSchema(db);
+        schema::makeWordIndexes(db);
+        return schema::indexChequeIdentity(db).size();
+    };
+    qsizetype copies = 0;
+    if (version < schema::newestSchemaVersion())
+        timed(QString("Upgrading %1 from schema version %2 to %3 before timing anything")
+                  .arg(main.description())
+                  .arg(version)
+                  .arg(schema::newestSchemaVersion()),
+              [&] { copies = upgrade(); });
+    else
+        copies = upgrade();
+    if (copies == 0)
+        return true;
+    QTextStream(stderr) << main.description() << " holds " << copies
+                        << " cheque(s) entered more than once, made by an older generator: it is generated "
+                           "again\n";
+    return false;
 }
 
 admin::WorkstationSettings serverSettings(const ServerAddress& server, const QString& database) {
@@ -86,21 +141,13 @@ private:
     std::unique_ptr<RawClient> client_;
 };
 
-void timed(const QString& what, const std::function<void()>& work) {
-    QTextStream(stderr) << what << " ...\n";
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    QTextStream(stderr) << "  done in " << timer.elapsed() / 1000.0 << " s\n";
-}
-
 DataSet sqliteDataSet(qint64 size, const QString& root) {
     DataSet set;
     set.engine = Engine::Sqlite;
     set.size = size;
     set.dataDir = ensureDataset(root, size, size);
     set.limitDataDir = set.dataDir + "-limit";
-    if (complete(set.limitDataDir))
+    if (complete(set.limitDataDir) && !olderSchema(localSettings(set.limitDataDir), set.limitDataDir))
         return set;
     timed("Copying " + set.dataDir + " with the best indexes", [&] {
         QDir(set.limitDataDir).removeRecursively();
@@ -124,7 +171,8 @@ DataSet serverDataSet(qint64 size, const BenchServer& server) {
     set.database = QString("tvbench_%1").arg(size);
     set.limitDatabase = set.database + "_limit";
     Maintenance maintenance(server.address());
-    if (!maintenance.complete(set.database)) {
+    if (!maintenance.complete(set.database) ||
+        !bringToCurrentSchema(serverSettings(server.address(), set.database))) {
         timed(QString("Generating %1 cheques and clients in database %2").arg(size).arg(set.database), [&] {
             maintenance.drop(set.limitDatabase);
             admin::MainDatabase main(serverSettings(server.address(), set.database), QDir::tempPath());
@@ -137,7 +185,8 @@ DataSet serverDataSet(qint64 size, const BenchServer& server) {
     // took out again (the throwaway server runs only while the bench does, so its autovacuum never
     // gets to them): without it the counts and pages read past thousands of dead rows.
     rawPostgres(server.address(), set.database)->run("VACUUM ANALYZE");
-    if (!maintenance.complete(set.limitDatabase)) {
+    if (!maintenance.complete(set.limitDatabase) ||
+        olderSchema(serverSettings(server.address(), set.limitDatabase), "database " + set.limitDatabase)) {
         timed("Copying database " + set.database + " with the best indexes", [&] {
             maintenance.copy(set.database, set.limitDatabase);
             const auto client = rawPostgres(server.address(), set.limitDatabase);
@@ -154,7 +203,7 @@ DataSet serverDataSet(qint64 size, const BenchServer& server) {
 QString ensureDataset(const QString& root, qint64 cheques, qint64 clients) {
     const QString dir =
         QDir(root).absoluteFilePath(QString("cheques-%1-clients-%2").arg(cheques).arg(clients));
-    if (complete(dir))
+    if (complete(dir) && bringToCurrentSchema(localSettings(dir)))
         return dir;
     timed(QString("Generating %1 cheques and %2 clients in %3").arg(cheques).arg(clients).arg(dir), [&] {
         QDir(dir).removeRecursively();

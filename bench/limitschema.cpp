@@ -9,6 +9,7 @@ namespace {
 // The orders F6 to F9 and the columns the list's filters and its total read.
 const char* const orderColumns[] = {"vencimento", "data", "nome", "documento"};
 const QStringList filteredColumns{"data", "vencimento", "nome", "valor"};
+const QString wordsIndex = QStringLiteral("lim_cliente_words");
 
 QStringList others(const QString& column) {
     QStringList columns = filteredColumns;
@@ -28,20 +29,25 @@ QStringList bestIndexStatements(Engine engine) {
         for (const char* column : orderColumns)
             statements << QString("CREATE INDEX lim_%1 ON cheque (%1, rid, %2)")
                               .arg(column, others(column).join(", "));
-        statements << QString("CREATE VIRTUAL TABLE lim_cliente_words USING fts5(%1, content='cliente', "
+        statements << QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='cliente', "
                               "content_rowid='codigo', prefix='1 2 3')")
-                          .arg(searchedClientFields().join(", "))
-                   << "INSERT INTO lim_cliente_words (lim_cliente_words) VALUES ('rebuild')"
-                   << "ANALYZE";
+                          .arg(wordsIndex, searchedClientFields().join(", "))
+                   << QString("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(wordsIndex) << "ANALYZE";
         return statements;
     }
     for (const char* column : orderColumns)
         statements << QString("CREATE INDEX lim_%1 ON cheque (%1 NULLS FIRST, rid) INCLUDE (%2)")
                           .arg(column, others(column).join(", "));
-    statements
-        << QString("CREATE INDEX lim_cliente_words ON cliente USING gin ((%1))").arg(serverClientWords())
-        << "VACUUM ANALYZE";
+    statements << QString("CREATE INDEX %1 ON cliente USING gin ((%2))").arg(wordsIndex, serverClientWords())
+               << "VACUUM ANALYZE";
     return statements;
+}
+
+QStringList bestIndexNames() {
+    QStringList names;
+    for (const char* column : orderColumns)
+        names << QString("lim_%1").arg(column);
+    return names << wordsIndex;
 }
 
 QString serverClientWords() {

@@ -12,6 +12,8 @@ enum class Engine;
 // filters and the total read, and an index of the words of the client fields that the search
 // looks in. The program's own schema is never measured here.
 QStringList bestIndexStatements(Engine engine);
+// The names of what those statements add: an index for each order, and the index of the words.
+QStringList bestIndexNames();
 
 // The connection settings an expert gives SQLite for a large file: the same durability as the
 // program's (WAL, a full sync on every commit), a page cache of 64 MB and memory-mapped reads.

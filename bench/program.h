@@ -18,7 +18,9 @@ namespace tv::bench {
 
 // The program on a working directory of its own whose settings name a data set and ask no
 // password, drawn off screen. start() builds the data module and the main window and activates it:
-// the login, the company record and the list of every cheque with its total, as a start does.
+// the login, the company record and the list of every cheque with its total, as a start does. A
+// box shown on the way (the copies of a cheque the database holds, a failed step) fails the start
+// with its text.
 class Program {
 public:
     explicit Program(const admin::WorkstationSettings& settings);
