@@ -828,6 +828,17 @@ void Table::setRecNo(int recNo) {
     notify(&Table::currentChanged);
 }
 
+qint64 Table::recordKeyAt(int row) const {
+    return isOpen() && row >= 0 && row < keys_.size() ? keyAt(row) : 0;
+}
+
+bool Table::holdsRow(int row) const {
+    if (!isOpen() || row < 0 || row >= keys_.size())
+        return false;
+    const std::optional<qint64> key = keys_.heldKey(row);
+    return key && cachedRow(*key);
+}
+
 bool Table::gotoRecordKey(qint64 key) {
     requireBrowse("mover");
     const int at = placeOfKey(key);

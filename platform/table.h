@@ -85,6 +85,11 @@ public:
     // the table shows it, whatever index or position came in between.
     qint64 recordKey() const { return currentKey(); }
     bool gotoRecordKey(qint64 key);
+    // The key of the record at a position of the list (0-based); 0 outside it.
+    qint64 recordKeyAt(int row) const;
+    // Whether the row at a position is read already (a page a grid showed): its values cost no
+    // statement.
+    bool holdsRow(int row) const;
     int recordCount() const { return keys_.size(); }
     bool isEmpty() const { return keys_.empty(); }
 
