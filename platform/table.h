@@ -226,7 +226,11 @@ private:
     void fetch(const std::vector<qint64>& keys);
     qint64 keyAt(int position) const;
     QString unchangedSince(QVariantList& params) const;
-    void placeAfterWrite(qint64 key, int oldPosition);
+    // A row just written, with its ordering columns; nothing when the list does not show it.
+    using WrittenRow = std::optional<KeyedRow>;
+    // Places a row just written in the list, from where the write gave it back when it did.
+    void placeAfterWrite(qint64 key, int oldPosition,
+                         const std::optional<WrittenRow>& written = std::nullopt);
     void requireBrowse(const char* what) const;
     void requireOpen() const;
     std::optional<ColumnInfo> resolve(const QString& name) const;
