@@ -5,7 +5,10 @@
 #include "platform/transaction.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -405,8 +408,15 @@ ChequeSituationColumn::ChequeSituationColumn(tv::Table& cheques, QObject* parent
     connect(&table_, &tv::Table::reset, this, forget);
     connect(&table_, &tv::Table::closed, this, forget);
     connect(&table_, &tv::Table::rowUpdated, this, forget);
-    connect(&table_, &tv::Table::rowInserted, this, forget);
-    connect(&table_, &tv::Table::rowRemoved, this, forget);
+    // A row comes to the list when its cheque was written (a change or an event is a row taken out
+    // and put back at its new place) or put back by a rollback: only that cheque's words may differ.
+    // The others keep theirs, and a row taken out leaves nothing to read.
+    connect(&table_, &tv::Table::rowInserted, this, [this](int row) {
+        if (const qint64 key = table_.recordKeyAt(row); key != 0)
+            lastWords_.remove(key);
+        else
+            lastWords_.clear();
+    });
 }
 
 QString ChequeSituationColumn::text(int row) {
@@ -415,16 +425,50 @@ QString ChequeSituationColumn::text(int row) {
     const QVariant bom = table_.valueAt(row, table_.field("bom").index());
     QVariant words;
     if (!movimento.isNull()) {
-        const double key = movimento.toDouble();
-        const auto known = lastWords_.constFind(key);
-        if (known != lastWords_.cend()) {
-            words = *known;
-        } else {
-            words = table_.database().selectValue(
-                "SELECT situacao FROM ocorrencia WHERE movimento = ? ORDER BY codigo DESC LIMIT 1",
-                {movimento});
-            lastWords_.insert(key, words);
-        }
+        const qint64 key = table_.recordKeyAt(row);
+        if (!lastWords_.contains(key))
+            readWordsFrom(row);
+        words = lastWords_.value(key);
     }
     return ChequeLife::listWords(status, bom, words);
+}
+
+// The words of this row and of the rows after it that the list has read already (the rest of the
+// page a grid paints from the top), each the situation of the cheque's last event. The statement
+// always takes as many movement numbers, so that it is prepared once.
+void ChequeSituationColumn::readWordsFrom(int row) {
+    constexpr int kRows = 32;
+    const int movimentoField = table_.field("movimento").index();
+    QHash<double, QList<qint64>> keysOf; // movement number -> the records that carry it
+    QVariantList movements;
+    const int end = std::min(table_.recordCount(), row + kRows);
+    for (int r = row; r < end; ++r) {
+        if (r != row && !table_.holdsRow(r))
+            continue;
+        const qint64 key = table_.recordKeyAt(r);
+        if (lastWords_.contains(key))
+            continue;
+        const QVariant movimento = table_.valueAt(r, movimentoField);
+        if (movimento.isNull())
+            continue;
+        QList<qint64>& keys = keysOf[movimento.toDouble()];
+        if (keys.isEmpty())
+            movements << movimento;
+        keys << key;
+    }
+    if (movements.isEmpty())
+        return;
+    QVariantList params = movements;
+    while (params.size() < kRows)
+        params << movements.first();
+    static const QString select =
+        "SELECT movimento, situacao FROM ocorrencia WHERE codigo IN (SELECT max(codigo) FROM ocorrencia "
+        "WHERE movimento IN (" +
+        QStringList(kRows, QStringLiteral("?")).join(", ") + ") GROUP BY movimento)";
+    QHash<double, QVariant> wordsOf;
+    for (const QVariantList& last : table_.database().select(select, params))
+        wordsOf.insert(last.value(0).toDouble(), last.value(1));
+    for (auto it = keysOf.cbegin(); it != keysOf.cend(); ++it)
+        for (qint64 key : it.value())
+            lastWords_.insert(key, wordsOf.value(it.key()));
 }

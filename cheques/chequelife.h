@@ -144,7 +144,10 @@ private:
 };
 
 // The list's column of the situation in words: each cheque's last event read once, until the
-// list's rows change (a filter, a command, an event).
+// list is read again (a filter, a refresh) or the cheque itself is written (a command, an event, a
+// change that moves its history to a new movement number). The words of the rows a page shows are
+// read together, in one statement; a cheque saved beside the others costs the read of its own
+// words, not of every row shown.
 class ChequeSituationColumn : public QObject {
 public:
     ChequeSituationColumn(tv::Table& cheques, QObject* parent);
@@ -152,8 +155,10 @@ public:
     QString text(int row);
 
 private:
+    void readWordsFrom(int row);
+
     tv::Table& table_;
-    QHash<double, QVariant> lastWords_; // by movement number
+    QHash<qint64, QVariant> lastWords_; // by record key
 };
 
 // The access code that guards the events that change money: a return, a redemption, a write-off.

@@ -815,6 +815,17 @@ void Table::setRecNo(int recNo) {
     notify(&Table::currentChanged);
 }
 
+qint64 Table::recordKeyAt(int row) const {
+    return isOpen() && row >= 0 && row < keys_.size() ? keyAt(row) : 0;
+}
+
+bool Table::holdsRow(int row) const {
+    if (!isOpen() || row < 0 || row >= keys_.size())
+        return false;
+    const std::optional<qint64> key = keys_.heldKey(row);
+    return key && cachedRow(*key);
+}
+
 bool Table::gotoRecordKey(qint64 key) {
     requireBrowse("mover");
     const int at = placeOfKey(key);
@@ -1199,14 +1210,33 @@ void Table::post() {
             marks << "?";
         insert += " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
     }
-    const auto rows = source_->select(insert + " RETURNING " + keyColumn_, params);
+    // The new row's ordering columns, and whether the list shows it, come back with its key when the
+    // filter asks only of the row itself: the insert places it without a read of its own.
+    const bool placedByInsert = !plan_.where.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    const QStringList ordering = orderedColumns();
+    QString returning = keyColumn_;
+    if (placedByInsert) {
+        for (const QString& c : ordering)
+            returning += ", " + c;
+        if (!plan_.where.sql.isEmpty()) {
+            returning += ", CASE WHEN (" + plan_.where.sql + ") THEN 1 ELSE 0 END";
+            params += plan_.where.params;
+        }
+    }
+    auto rows = source_->select(insert + " RETURNING " + returning, params);
     if (rows.isEmpty())
         throw DbError(QString("A inclusão na tabela \"%1\" não devolveu o registro").arg(tableName_));
-    const qint64 key = rows.first().first().toLongLong();
+    QVariantList& inserted = rows.first();
+    const qint64 key = inserted.takeFirst().toLongLong();
+    std::optional<WrittenRow> written;
+    if (placedByInsert) {
+        const bool shown = plan_.where.sql.isEmpty() || inserted.takeLast().toLongLong() == 1;
+        written = shown ? WrittenRow(KeyedRow{key, std::move(inserted)}) : WrittenRow(std::nullopt);
+    }
     buffer_.clear();
     setState(State::Browse);
     lookupCache_.clear();
-    placeAfterWrite(key, -1);
+    placeAfterWrite(key, -1, written);
 }
 
 // The condition that the record still holds every stored value the writer read (pictures aside:
@@ -1231,14 +1261,14 @@ QString Table::unchangedSince(QVariantList& params) const {
     return sql;
 }
 
-void Table::placeAfterWrite(qint64 key, int oldPosition) {
+void Table::placeAfterWrite(qint64 key, int oldPosition, const std::optional<WrittenRow>& written) {
     if (oldPosition >= 0) {
         keys_.erase(oldPosition);
         remember(Undo::Kind::Removed, oldPosition, key);
         if (!controlsDisabled())
             emit rowRemoved(oldPosition);
     }
-    if (const std::optional<KeyedRow> row = orderedRow(key)) {
+    if (const WrittenRow row = written ? *written : orderedRow(key)) {
         const int at = std::min(placeOfWrittenRow(*row), keys_.size());
         keys_.insert(at, key, &*row);
         remember(Undo::Kind::Inserted, at, key);

@@ -87,6 +87,11 @@ public:
     // the table shows it, whatever index or position came in between.
     qint64 recordKey() const { return currentKey(); }
     bool gotoRecordKey(qint64 key);
+    // The key of the record at a position of the list (0-based); 0 outside it.
+    qint64 recordKeyAt(int row) const;
+    // Whether the row at a position is read already (a page a grid showed): its values cost no
+    // statement.
+    bool holdsRow(int row) const;
     int recordCount() const { return keys_.size(); }
     bool isEmpty() const { return keys_.empty(); }
 
@@ -223,7 +228,11 @@ private:
     void fetch(const std::vector<qint64>& keys);
     qint64 keyAt(int position) const;
     QString unchangedSince(QVariantList& params) const;
-    void placeAfterWrite(qint64 key, int oldPosition);
+    // A row just written, with its ordering columns; nothing when the list does not show it.
+    using WrittenRow = std::optional<KeyedRow>;
+    // Places a row just written in the list, from where the write gave it back when it did.
+    void placeAfterWrite(qint64 key, int oldPosition,
+                         const std::optional<WrittenRow>& written = std::nullopt);
     void requireBrowse(const char* what) const;
     void requireOpen() const;
     std::optional<ColumnInfo> resolve(const QString& name) const;

@@ -14,6 +14,7 @@
 #include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
+#include "tests/common/situationcolumn.h"
 #include "ui_ubuscabanco.h"
 #include "ui_ucheque.h"
 #include "ui_uprinc.h"
@@ -298,6 +299,44 @@ private slots:
         QCOMPARE(f.ui().edtbanco->text(), QString());
         QCOMPARE(f.ui().edtvalor->text(), QString("          0,00"));
         QCOMPARE(dm->tblcheque->recordCount(), listed + 1); // the list shows it at once
+    }
+
+    // A saved cheque comes into the list's page beside the rows it showed: the situation column
+    // reads the words of the new cheque alone, and every row still shows its own.
+    void aSaveReadsOnlyTheNewChequesSituation_data() { addBackends(); }
+    void aSaveReadsOnlyTheNewChequesSituation() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        frmprinc->show();
+        frmprinc->FormActivate();
+        tv::Table& t = *dm->tblcheque;
+        // The list shows its first page, the cheque saved next lands in it, and a cheque there has
+        // a history.
+        QCOMPARE(t.indexName(), QString("vencimento"));
+        t.first();
+        const double movimento = 900001;
+        dm->dbdados.exec("update cheque set movimento = ? where rid = ?", {movimento, t.recordKey()});
+        dm->dbdados.exec("insert into ocorrencia (movimento, tipo, situacao) values (?, 'S', 'Repassado')",
+                         {movimento});
+        t.refresh();
+        const QStringList before = tv::test::shownSituations();
+        QVERIFY(before.contains("Repassado"));
+
+        Form f(true);
+        typeNewCheque(f, "TITULAR DA PAGINA", "P00001");
+        f.ui().edtvencimento->setText(t.field("vencimento").text());
+        QCOMPARE(f.focused(), f.ui().edtbanco);
+        QStringList after;
+        {
+            tv::test::EventReads read(dm->dbdados);
+            f.enter(); // saves
+            after = tv::test::shownSituations();
+            QCOMPARE(read.statements(), 1);
+        }
+        QCOMPARE(t.field("documento").text(), QString("P00001"));
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after.contains("Repassado"));
+        QCOMPARE(after, tv::test::storedSituations());
     }
 
     // A holder known only from an earlier cheque: name, address, RG/IE, CPF/CNPJ and the bank's

@@ -11,6 +11,7 @@
 #include "tests/common/failurebox.h"
 #include "tests/common/modal.h"
 #include "tests/common/otherworkstation.h"
+#include "tests/common/situationcolumn.h"
 #include "ui_ucheque.h"
 #include "ui_uprinc.h"
 
@@ -295,6 +296,54 @@ private slots:
         QCOMPARE(events.at(0).at(1).toString(), QString("Depositado"));
         QCOMPARE(events.at(1).at(1).toString(), QString("Em aberto"));
         QCOMPARE(events.at(1).at(2).toInt(), 1);
+    }
+
+    // The words of a page's rows are read in one statement, each the situation of the cheque's
+    // last event (or of its status where it has none), and read again only when the list is.
+    void theSituationColumnReadsAPageAtOnce_data() { addBackends(); }
+    void theSituationColumnReadsAPageAtOnce() {
+        QFETCH(Backend, backend);
+        DemoProgram program(false, backend);
+        startAs(1, false);
+        tv::Table& t = *dm->tblcheque;
+        auto* model = qobject_cast<tv::GridModel*>(listGrid()->model());
+        QVERIFY(model);
+        QVERIFY(model->rowCount() >= 6);
+        // Three cheques of the page with a history: the first has two events, the last one counts.
+        const QStringList events[] = {{"Depositado", "Devolvido 11"}, {"Repassado"}, {"Resgatado"}};
+        QList<int> rows;
+        for (int i = 0; i < 3; ++i) {
+            const int row = 2 * i;
+            const double movimento = 900001 + i;
+            dm->dbdados.exec("update cheque set movimento = ? where rid = ?",
+                             {movimento, t.recordKeyAt(model->recordRow(row))});
+            for (const QString& words : events[i])
+                dm->dbdados.exec("insert into ocorrencia (movimento, tipo, situacao) values (?, 'S', ?)",
+                                 {movimento, words});
+            rows << row;
+        }
+        t.refresh();
+        QVERIFY(t.recNo() >= 1);
+
+        QStringList shown;
+        {
+            tv::test::EventReads read(dm->dbdados);
+            shown = tv::test::shownSituations();
+            QCOMPARE(read.statements(), 1);
+        }
+        QCOMPARE(shown.size(), model->rowCount());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(shown.at(rows.at(i)), events[i].last());
+        // Every row shows its last event's words, or its status's situation where it has none.
+        QCOMPARE(shown, tv::test::storedSituations());
+
+        // Painted again, the page reads nothing; read again, it reads once more.
+        tv::test::EventReads again(dm->dbdados);
+        QCOMPARE(tv::test::shownSituations(), shown);
+        QCOMPARE(again.statements(), 0);
+        t.refresh();
+        QCOMPARE(tv::test::shownSituations(), shown);
+        QCOMPARE(again.statements(), 1);
     }
 
     // Another workstation removed the cheque: the command is rolled back and says so, and the

@@ -396,6 +396,67 @@ private slots:
         t->cancel();
     }
 
+    // A new row's insert gives back its ordering columns and whether the filter takes it, so that
+    // placing it in a short list costs the insert and the count of the rows before it; a row the
+    // filter leaves out costs the insert alone. Only a filter that reads other rows (a subquery)
+    // is asked of the new row by a read of its own.
+    void anInsertTellsWhereItsRowGoes_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("statements");
+        for (Backend backend : tv::test::kBackends) {
+            const char* name = backendName(backend);
+            QTest::addRow("%s unfiltered", name) << backend << "" << 9 << true << 2;
+            QTest::addRow("%s taken", name) << backend << "codigo=1 and nome>='B'" << 1 << true << 2;
+            QTest::addRow("%s left out", name) << backend << "codigo=1" << 9 << false << 1;
+            // The server adds within a subquery; SQLite adds in the row's own expression.
+            QTest::addRow("%s sum", name)
+                << backend << "codigo+1=2" << 1 << true << (backend == Backend::Server ? 3 : 2);
+        }
+    }
+    void anInsertTellsWhereItsRowGoes() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, filter);
+        QFETCH(int, codigo);
+        QFETCH(bool, listed);
+        QFETCH(int, statements);
+        PlatformTables b(backend);
+        fill(b);
+        auto t = fichaTable(*b.db);
+        t->setIndexName("nome");
+        t->setFilter(filter);
+        t->setFiltered(!filter.isEmpty());
+        t->open();
+        const QStringList before = names(*t);
+
+        RowsRead read;
+        b.db->setStatementObserver(&read);
+        t->append();
+        t->field("nome").setValue("BEATRIZ");
+        t->field("codigo").setValue(codigo);
+        t->post();
+        b.db->setStatementObserver(nullptr);
+        QCOMPARE(read.statements, statements);
+
+        QCOMPARE(t->recordCount(), before.size() + (listed ? 1 : 0));
+        const int placed = t->recNo();
+        const qint64 key = t->recordKey();
+        if (listed)
+            QCOMPARE(t->field("nome").asString(), QString("BEATRIZ"));
+        // The list as it stands is the one a fresh read gives, the new row at its place.
+        const QStringList shown = names(*t);
+        QCOMPARE(shown.contains("BEATRIZ"), listed);
+        if (!listed)
+            QCOMPARE(shown, before);
+        t->refresh();
+        QCOMPARE(names(*t), shown);
+        t->setRecNo(placed);
+        if (listed)
+            QCOMPARE(t->recordKey(), key);
+    }
+
     // A new row finds its place in a long list in a few reads wherever it falls, where a binary
     // search reads one row per halving; the place is the one a fresh read of the list gives.
     void aWriteFindsItsPlaceInAFewReads_data() {
