@@ -7,6 +7,11 @@ namespace tv {
 
 namespace {
 
+// Keys apart of the sampled ones, fewer than the rows a save reads back first; and how far a
+// sampled key is looked for from its place at the read.
+constexpr size_t kSampleEvery = 16;
+constexpr int kSampleDrift = 256;
+
 // A row the list was read from: a key below zero stands for a missing row.
 bool readFrom(const KeyedRow& row) {
     return row.key > 0;
@@ -19,6 +24,7 @@ void KeyPages::reset(int count) {
     stretches_.clear();
     everyKey_.clear();
     everyKeyRead_ = false;
+    sampledAt_.clear();
     farReads_ = 0;
 }
 
@@ -159,7 +165,25 @@ bool KeyPages::readEveryKey(Reader& reader) {
         return false;
     everyKey_ = reader.everyKey();
     everyKeyRead_ = true;
+    sampledAt_.clear();
+    sampledAt_.reserve(qsizetype(everyKey_.size() / kSampleEvery + 1));
+    for (size_t i = 0; i < everyKey_.size(); i += kSampleEvery)
+        sampledAt_.insert(everyKey_[i], int(i));
     return true;
+}
+
+int KeyPages::sampledPlace(qint64 key) const {
+    const auto it = sampledAt_.constFind(key);
+    if (it == sampledAt_.cend())
+        return -1;
+    const int n = int(everyKey_.size());
+    for (int offset = 0; offset <= kSampleDrift; ++offset) {
+        if (const int after = *it + offset; after < n && everyKey_[size_t(after)] == key)
+            return after;
+        if (const int before = *it - offset; before >= 0 && before < n && everyKey_[size_t(before)] == key)
+            return before;
+    }
+    return -1;
 }
 
 std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) const {
@@ -181,6 +205,10 @@ std::optional<int> KeyPages::placeAfter(const std::vector<KeyedRow>& before) con
         found(s.start, s.keys.front());
         found(s.end() - 1, s.keys.back());
     }
+    for (const KeyedRow& row : before)
+        if (readFrom(row))
+            if (const int at = sampledPlace(row.key); at >= 0)
+                found(at, row.key);
     // Inside a page held, away from its edges, or among every key: where the row just before it
     // stands.
     if (!nearest && !before.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QVariantList>
 #include <optional>
 #include <vector>
@@ -87,6 +88,9 @@ private:
     void addStretch(int position, qint64 key, const KeyedRow& edge);
     void joinNeighbours();
     int stretchHolding(int position) const;
+    // The place of a sampled key among every key read, looked for near its place at the read (the
+    // rows written or removed since moved it); -1 when it is not sampled or not found there.
+    int sampledPlace(qint64 key) const;
 
     int pageRows_;
     int count_ = 0;
@@ -94,6 +98,9 @@ private:
     // differ (another workstation's rows came or went since the list was counted).
     std::vector<qint64> everyKey_;
     bool everyKeyRead_ = false;
+    // Every few keys of those, with their place when they were read: a row read back from a saved
+    // one is found among a million keys near its place then, not by a search of them all.
+    QHash<qint64, int> sampledAt_;
     int farReads_ = 0;               // reads far from every stretch since the list was read
     std::vector<Stretch> stretches_; // in order, apart from each other
     qint64 lastMissing_ = 0;

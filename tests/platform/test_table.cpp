@@ -792,6 +792,7 @@ private slots:
                     : "DELETE FROM ficha WHERE nome IN ('M 001000', 'M 004000')");
         }
         t->setRecNo(listed / 2); // skipped to
+        QVERIFY(t->recordKey() != 0);
         t->setRecNo(listed / 4); // every key is read
         QVERIFY(t->recordKey() != 0);
         if (change == "save" || change == "save rolled back") {
@@ -812,7 +813,8 @@ private slots:
         QCOMPARE(t->recordCount(),
                  shortened ? listed : int(expected.size()) - (change == "added elsewhere" ? 2 : 0));
         QSet<qint64> seen;
-        for (int at : {1, 400, 1001, 1499, 1500, 1501, 2002, 2600, t->recordCount() - 1, t->recordCount()}) {
+        for (int at : {1, 400, 1001, 1002, 1003, 1499, 1500, 1501, 2002, 2600, t->recordCount() - 1,
+                       t->recordCount()}) {
             t->setRecNo(at);
             const qint64 key = t->recordKey();
             if (shortened && at > int(expected.size())) {
