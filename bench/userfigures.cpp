@@ -15,7 +15,6 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
-#include <array>
 #include <cmath>
 #include <random>
 
@@ -159,6 +158,21 @@ SearchShown limitSearch(RawClient& client, Engine engine, const SearchShown& sta
         shown.rows << wholeNumber(row[0]);
     return shown;
 }
+
+// Positions of records of a list of `count` to jump to, the same for both sides of a figure.
+std::vector<int> randomPositions(int count, int n, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> position(0, count - 1);
+    std::vector<int> positions(size_t(std::max(0, n)));
+    for (int& p : positions)
+        p = position(random);
+    return positions;
+}
+
+// The limit's read of a record jumped to, every field and its client's name.
+const char* const jumpedRowSql =
+    "SELECT c.*, cl.nome FROM cheque c LEFT JOIN cliente cl ON cl.codigo = c.codigo "
+    "WHERE c.rid = ?";
 
 QStringList sqlitePragmasOf(Database& db) {
     QStringList pragmas;
@@ -379,10 +393,7 @@ Figure UserFigures::firstJumps() {
     QStringList programNames, limitNames;
     int programSeed = 0, limitSeed = 0;
     const auto positions = [&](int seed) {
-        std::mt19937_64 random(std::uint64_t(seed) + 1001);
-        std::uniform_int_distribution<int> position(0, count - 1);
-        const int first = position(random);
-        return std::array<int, 2>{first, position(random)};
+        return randomPositions(count, 2, std::uint64_t(seed) + 1001);
     };
     QVariantList params;
     const QString where = listWhere(set_.engine, false, params);
@@ -390,13 +401,11 @@ Figure UserFigures::firstJumps() {
     const QString indexed = set_.engine == Engine::Sqlite ? " INDEXED BY lim_vencimento" : QString();
     const QString keySql = "SELECT c.rid FROM cheque c" + indexed + " WHERE " + where + " ORDER BY " +
                            nullsFirst(set_.engine, "c.vencimento") + ", c.rid LIMIT 1 OFFSET ?";
-    const QString rowSql = "SELECT c.*, cl.nome FROM cheque c LEFT JOIN cliente cl ON cl.codigo = c.codigo "
-                           "WHERE c.rid = ?";
     const int nameColumn = int(schema::table("cheque").fieldNames().indexOf("nome"));
     Figure f = measure(
         "the first 2 jumps to random records in the list just read", options_.runs,
         [&] {
-            const auto p = positions(programSeed++);
+            const std::vector<int> p = positions(programSeed++);
             t.first();
             t.refresh(); // the list as a filter or an order key reads it: its first page
             settle();
@@ -410,14 +419,14 @@ Figure UserFigures::firstJumps() {
         },
         [&] { return replayed(); },
         [&] {
-            const auto p = positions(limitSeed++);
+            const std::vector<int> p = positions(limitSeed++);
             limitNames.clear();
             Stopwatch watch;
             watch.start();
             for (int position : p) {
                 const QList<QVariantList> keys = limit().run(keySql, params + QVariantList{position});
                 require(!keys.isEmpty(), "the limit found no row at a position");
-                const QList<QVariantList> rows = limit().run(rowSql, {keys.first().first()});
+                const QList<QVariantList> rows = limit().run(jumpedRowSql, {keys.first().first()});
                 limitNames << (rows.isEmpty() ? QString() : rows.first()[nameColumn].toString());
             }
             return watch.stop();
@@ -433,12 +442,7 @@ Figure UserFigures::jumps() {
     QStringList programNames, limitNames;
     int programSeed = 0, limitSeed = 0;
     const auto positions = [&](int seed) {
-        std::mt19937_64 random(std::uint64_t(seed) + 1);
-        std::uniform_int_distribution<int> position(0, count - 1);
-        std::vector<int> p(size_t(options_.jumps));
-        for (int& x : p)
-            x = position(random);
-        return p;
+        return randomPositions(count, options_.jumps, std::uint64_t(seed) + 1);
     };
     // The limit knows where each record is: the keys of the list in order, read once.
     QVariantList params;
@@ -449,8 +453,6 @@ Figure UserFigures::jumps() {
                                                params))
         keys.push_back(wholeNumber(row[0]));
     require(int(keys.size()) == count, "the limit's list differs from the program's");
-    const QString rowSql = "SELECT c.*, cl.nome FROM cheque c LEFT JOIN cliente cl ON cl.codigo = c.codigo "
-                           "WHERE c.rid = ?";
     Figure f = measure(
         QString("%1 jumps to random records, reading every field of the row").arg(options_.jumps),
         options_.runs,
@@ -476,7 +478,7 @@ Figure UserFigures::jumps() {
             watch.start();
             const int nameColumn = int(schema::table("cheque").fieldNames().indexOf("nome"));
             for (int position : p) {
-                const QList<QVariantList> rows = limit().run(rowSql, {keys[size_t(position)]});
+                const QList<QVariantList> rows = limit().run(jumpedRowSql, {keys[size_t(position)]});
                 limitNames << (rows.isEmpty() ? QString() : rows.first()[nameColumn].toString());
             }
             return watch.stop();
