@@ -36,6 +36,9 @@ struct CompiledFilter {
     // Every row the filter takes is among those a word index names: reading those few and sorting
     // them beats walking the order's index through every row.
     bool narrowedByWordIndex = false;
+    // Some condition reads a word index, which a row's own triggers write after the row: a row
+    // just written is asked of the filter by a statement of its own, not by the insert's RETURNING.
+    bool readsWordIndex = false;
 };
 
 } // namespace tv

@@ -110,7 +110,7 @@ public:
 
     CompiledFilter run(const Expr& root) {
         QString sql = condition(root);
-        return {std::move(sql), values_.take(), narrows(root)};
+        return {std::move(sql), values_.take(), narrows(root), !narrowed_.isEmpty()};
     }
 
 private:

@@ -1210,9 +1210,10 @@ void Table::post() {
             marks << "?";
         insert += " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
     }
-    // The new row's ordering columns, and whether the list shows it, come back with its key when the
-    // filter asks only of the row itself: the insert places it without a read of its own.
-    const bool placedByInsert = !plan_.where.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    // The new row's ordering columns, and whether the list shows it, come back with its key: the
+    // insert places it without a read of its own. Not where the filter reads a word index, which
+    // the row's triggers write after what RETURNING sees.
+    const bool placedByInsert = !plan_.where.readsWordIndex;
     const QStringList ordering = orderedColumns();
     QString returning = keyColumn_;
     if (placedByInsert) {

@@ -212,6 +212,42 @@ private slots:
         QVERIFY2(usa(Backend::Local, &why), qPrintable(why));
     }
 
+    // A client saved while the list is filtered by a word search is shown when its words match:
+    // on SQLite the word index is written by the table's triggers after the row, so the list asks
+    // the filter of the saved row once those have run.
+    void aClientSavedUnderAWordSearchIsShown_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("shown");
+        for (Backend backend : tv::test::kBackends) {
+            QTest::addRow("%s matching", tv::test::backendName(backend))
+                << backend << "ZQWPALAVRA NOVA" << true;
+            QTest::addRow("%s not matching", tv::test::backendName(backend))
+                << backend << "OUTRO NOME" << false;
+        }
+    }
+    void aClientSavedUnderAWordSearchIsShown() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, nome);
+        QFETCH(bool, shown);
+        QString why;
+        QVERIFY2(usa(backend, &why), qPrintable(why));
+        tv::Table& cli = *dm->tblcli;
+        cli.setView("", "(TEXTSEARCH('%ZQWPALAVRA%' IN nome))", true);
+        const int before = cli.recordCount();
+        cli.append();
+        cli.field("nome").setValue(nome);
+        cli.post();
+        QCOMPARE(cli.recordCount(), before + (shown ? 1 : 0));
+        if (shown)
+            QCOMPARE(cli.field("nome").text(), nome);
+        cli.refresh();
+        QCOMPARE(cli.recordCount(), before + (shown ? 1 : 0));
+        cli.setView("", "", false);
+        QVERIFY(cli.locate("nome", nome));
+        cli.remove(); // the next case finds the list as it was
+    }
+
     void looksAsDesigned() {
         QPointer<Tfrmfiltro> f = abre();
         QCOMPARE(f->windowTitle(), QString("Filtragem de Cadastros"));

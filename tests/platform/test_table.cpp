@@ -398,8 +398,8 @@ private slots:
 
     // A new row's insert gives back its ordering columns and whether the filter takes it, so that
     // placing it in a short list costs the insert and the count of the rows before it; a row the
-    // filter leaves out costs the insert alone. Only a filter that reads other rows (a subquery)
-    // is asked of the new row by a read of its own.
+    // filter leaves out costs the insert alone. A filter that reads a word index is asked of the
+    // new row by a read of its own (test_filtrocli).
     void anInsertTellsWhereItsRowGoes_data() {
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("filter");
@@ -411,9 +411,8 @@ private slots:
             QTest::addRow("%s unfiltered", name) << backend << "" << 9 << true << 2;
             QTest::addRow("%s taken", name) << backend << "codigo=1 and nome>='B'" << 1 << true << 2;
             QTest::addRow("%s left out", name) << backend << "codigo=1" << 9 << false << 1;
-            // The server adds within a subquery; SQLite adds in the row's own expression.
-            QTest::addRow("%s sum", name)
-                << backend << "codigo+1=2" << 1 << true << (backend == Backend::Server ? 3 : 2);
+            // The server adds within a subquery of the row's own values, which RETURNING asks too.
+            QTest::addRow("%s sum", name) << backend << "codigo+1=2" << 1 << true << 2;
         }
     }
     void anInsertTellsWhereItsRowGoes() {
